@@ -1,0 +1,17 @@
+# Warnings are errors everywhere, and every library sees the repository root as include root.
+add_library(quillmere_options INTERFACE)
+target_compile_options(quillmere_options INTERFACE -Wall -Wextra -Werror)
+target_include_directories(quillmere_options INTERFACE ${CMAKE_SOURCE_DIR})
+
+if(QUILLMERE_SANITIZE)
+    target_compile_options(quillmere_options INTERFACE
+        -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_link_options(quillmere_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# quillmere_library(NAME SOURCES... DEPENDS libs...)
+function(quillmere_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC quillmere_options ${ARG_DEPENDS})
+endfunction()

@@ -1,0 +1,7 @@
+#include "platform/comctl/CommonControls.h"
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls) {
+    if (!controls || controls->dwSize != sizeof(INITCOMMONCONTROLSEX))
+        return FALSE;
+    return TRUE;
+}

@@ -1,0 +1,13 @@
+#include "platform/shellapi/ShellDiagnostics.h"
+
+namespace {
+long liveShellObjects = 0;
+}
+
+long LiveShellObjects() { return liveShellObjects; }
+
+CountedShellObject::CountedShellObject() { ++liveShellObjects; }
+
+CountedShellObject::CountedShellObject(const CountedShellObject&) { ++liveShellObjects; }
+
+CountedShellObject::~CountedShellObject() { --liveShellObjects; }

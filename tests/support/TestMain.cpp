@@ -1,0 +1,21 @@
+// One QApplication for the test process, on whichever Qt platform the environment names
+// (offscreen unless told otherwise).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "tests/support/TestEnvironment.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+    PrepareTestEnvironment();
+    int result = 0;
+    {
+        QApplication application(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    RemoveTestEnvironment();
+    return result;
+}
