@@ -1,0 +1,113 @@
+#include "platform/shellapi/FileNameText.h"
+
+namespace {
+
+constexpr char16_t escapeBase = 0xDC00;
+
+// The length of the valid UTF-8 sequence at `at`, or 0 when the byte there starts none. Overlong
+// forms, surrogates and values past U+10FFFF are not valid: they must come back as the same bytes.
+size_t ValidSequenceLength(std::string_view bytes, size_t at, char32_t* value) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        *value = lead;
+        return 1;
+    }
+    size_t length;
+    char32_t code;
+    char32_t minimum;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        code = lead & 0x1F;
+        minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        code = lead & 0x0F;
+        minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        code = lead & 0x07;
+        minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + length > bytes.size())
+        return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    *value = code;
+    return length;
+}
+
+void AppendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+} // namespace
+
+std::u16string WideFromFileName(std::string_view bytes) {
+    std::u16string text;
+    text.reserve(bytes.size());
+    size_t at = 0;
+    while (at < bytes.size()) {
+        char32_t code = 0;
+        const size_t length = ValidSequenceLength(bytes, at, &code);
+        if (length == 0) {
+            text += static_cast<char16_t>(escapeBase + static_cast<unsigned char>(bytes[at]));
+            ++at;
+            continue;
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            text += static_cast<char16_t>(0xD800 + (code >> 10));
+            text += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+        } else {
+            text += static_cast<char16_t>(code);
+        }
+        at += length;
+    }
+    return text;
+}
+
+std::string FileNameFromWide(std::u16string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char16_t unit = text[at];
+        if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
+            text[at + 1] <= 0xDFFF) {
+            const char32_t code = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                                  (static_cast<char32_t>(text[at + 1]) - 0xDC00);
+            AppendUtf8(bytes, code);
+            ++at;
+        } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
+            // An escaped byte that was not valid UTF-8 when read.
+            bytes += static_cast<char>(unit - escapeBase);
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            // Any other lone surrogate cannot name a file; it takes the replacement character.
+            AppendUtf8(bytes, 0xFFFD);
+        } else {
+            AppendUtf8(bytes, unit);
+        }
+    }
+    return bytes;
+}

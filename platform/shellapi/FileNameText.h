@@ -1,0 +1,10 @@
+#pragma once
+// File names are bytes; wide text is UTF-16. Valid UTF-8 converts as such, and every byte that is
+// not part of valid UTF-8 travels as a lone surrogate U+DC80..U+DCFF, so that any name the kernel
+// accepts converts to wide text and back to the same bytes.
+
+#include <string>
+#include <string_view>
+
+std::u16string WideFromFileName(std::string_view bytes);
+std::string FileNameFromWide(std::u16string_view text);
