@@ -106,7 +106,8 @@ const char* const applicationIcon[] = {
     "..oooooooooooooooooooooooooooo..",
     "................................",
     "................................",
-    "................................",};
+    "................................",
+};
 
 struct ProgramResources {
     ProgramResources() {

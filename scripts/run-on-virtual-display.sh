@@ -2,41 +2,42 @@
 # Runs the built program on a private Xvfb display, waits for its main window by caption and then:
 #   screenshot FILE   writes a PNG of the window to FILE and closes the program with Escape;
 #   escape            presses Escape in the window and checks that the program exits with 0.
-# Exits non-zero when the window does not appear, the program does not end or ends badly.
+#                     The program runs with a private HOME, so no file of this machine shows.
+# Exits non-zero when the window does not appear, or the program does not end or ends badly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:?usage: run-on-virtual-display.sh screenshot FILE | escape}
+
+if [[ -z "${QUILLMERE_ON_VIRTUAL_DISPLAY:-}" ]]; then
+    export QUILLMERE_ON_VIRTUAL_DISPLAY=1
+    exec xvfb-run --auto-servernum --server-args="-screen 0 1280x900x24 -nolisten tcp" \
+        "$0" "$@"
+fi
+
 program=${QUILLMERE_PROGRAM:-$PWD/build/app/quillmere}
 caption="Quillmere Controls Demo"
-
 work=$(mktemp -d)
-xvfb_pid=
 program_pid=
 cleanup() {
     [[ -n "$program_pid" ]] && kill "$program_pid" 2>/dev/null || true
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number and writes it to the descriptor.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=
-for _ in $(seq 100); do
-    read -r -t 0.1 display <&"$display_fd" && break || true
-done
-[[ -n "$display" ]] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$display"
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
+if [[ "$mode" == escape ]]; then
+    export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+        XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache"
+    mkdir -p "$HOME/Desktop" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+    echo "a note" >"$HOME/Desktop/notes.txt"
+fi
 
 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 
 window=
-for _ in $(seq 150); do
+for _ in $(seq 200); do
     window=$(xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null | head -n 1 || true)
     [[ -n "$window" ]] && break
     kill -0 "$program_pid" 2>/dev/null || break
@@ -55,8 +56,10 @@ if [[ "$mode" == screenshot ]]; then
     import -window "$window" "$file"
 fi
 
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window" || true
-xdotool key --window "$window" Escape
+# No window manager runs on the virtual display: focus the window directly, then type as a person
+# would, through the X server's test extension.
+xdotool windowfocus --sync "$window" >/dev/null 2>&1 || true
+xdotool key Escape
 
 for _ in $(seq 100); do
     kill -0 "$program_pid" 2>/dev/null || break

@@ -1,5 +1,7 @@
 #include "platform/framework/Object.h"
 
-const CRuntimeClass CObject::classCObject = {"CObject", nullptr};
+const CRuntimeClass CObject::classCObject = {"CObject", nullptr, nullptr};
 
-const CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
+const CRuntimeClass* CObject::GetRuntimeClass() const {
+    return &classCObject;
+}

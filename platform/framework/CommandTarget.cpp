@@ -1,0 +1,88 @@
+#include "platform/framework/CommandTarget.h"
+
+const CRuntimeClass CCommandTarget::classCCommandTarget = {"CCommandTarget", &CObject::classCObject,
+                                                           nullptr};
+
+namespace {
+
+bool InRange(const MessageEntry& entry, UINT id) {
+    return id >= entry.firstId && id <= entry.lastId;
+}
+
+const NMHDR* HeaderOf(UINT message, LPARAM lParam) {
+    return message == WM_NOTIFY ? reinterpret_cast<const NMHDR*>(lParam) : nullptr;
+}
+
+} // namespace
+
+bool MessageEntry::Matches(UINT windowMessage, WPARAM wParam, LPARAM lParam) const {
+    switch (kind) {
+    case MessageEntryKind::message:
+        return windowMessage == message;
+    case MessageEntryKind::command:
+    case MessageEntryKind::commandRange:
+        return windowMessage == WM_COMMAND && HIWORD(wParam) <= 1 && InRange(*this, LOWORD(wParam));
+    case MessageEntryKind::commandCode:
+        return windowMessage == WM_COMMAND && HIWORD(wParam) == message &&
+               InRange(*this, LOWORD(wParam));
+    case MessageEntryKind::notify: {
+        const NMHDR* header = HeaderOf(windowMessage, lParam);
+        return header && header->code == message && header->idFrom <= 0xFFFFFFFFu &&
+               InRange(*this, static_cast<UINT>(header->idFrom));
+    }
+    case MessageEntryKind::reflectedNotify:
+    case MessageEntryKind::reflectedCommand:
+        return false;
+    }
+    return false;
+}
+
+bool MessageEntry::MatchesReflected(UINT windowMessage, WPARAM wParam, LPARAM lParam) const {
+    switch (kind) {
+    case MessageEntryKind::reflectedNotify: {
+        const NMHDR* header = HeaderOf(windowMessage, lParam);
+        return header && header->code == message;
+    }
+    case MessageEntryKind::reflectedCommand:
+        return windowMessage == WM_COMMAND && HIWORD(wParam) == message;
+    default:
+        return false;
+    }
+}
+
+const CRuntimeClass* CCommandTarget::GetRuntimeClass() const {
+    return &classCCommandTarget;
+}
+
+const MessageTable* CCommandTarget::GetMessageTable() const {
+    static const MessageTable table = MessageTable::Of<CCommandTarget>(nullptr);
+    return &table;
+}
+
+bool CCommandTarget::DispatchMessageTable(UINT message, WPARAM wParam, LPARAM lParam,
+                                          LRESULT& result) {
+    for (const MessageTable* table = GetMessageTable(); table; table = table->BaseTable())
+        for (const MessageEntry& entry : table->Entries())
+            if (entry.Matches(message, wParam, lParam) &&
+                entry.invoke(*this, entry.handler, message, wParam, lParam, result))
+                return true;
+    return false;
+}
+
+bool CCommandTarget::DispatchReflected(UINT message, WPARAM wParam, LPARAM lParam,
+                                       LRESULT& result) {
+    for (const MessageTable* table = GetMessageTable(); table; table = table->BaseTable())
+        for (const MessageEntry& entry : table->Entries())
+            if (entry.MatchesReflected(message, wParam, lParam) &&
+                entry.invoke(*this, entry.handler, message, wParam, lParam, result))
+                return true;
+    return false;
+}
+
+BOOL CCommandTarget::OnCmdMsg(UINT id, UINT code) {
+    LRESULT result = 0;
+    return DispatchMessageTable(
+               WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), static_cast<WORD>(code)), 0, result)
+               ? TRUE
+               : FALSE;
+}

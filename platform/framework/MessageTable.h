@@ -1,0 +1,240 @@
+#pragma once
+// Message tables. Each command target class that handles messages overrides GetMessageTable and
+// returns one static table that names its base class's table and lists typed entries:
+//
+//     const MessageTable* CMyDialog::GetMessageTable() const {
+//         static const MessageTable table = MessageTable::Of<CMyDialog>(
+//             CDialog::GetMessageTable(),
+//             OnMessage(WM_PAINT, &CMyDialog::OnPaint),
+//             OnCommand(1005, &CMyDialog::OnRemove),
+//             OnCommandRange(1000, 1001, &CMyDialog::OnChoice),
+//             OnNotify(TVN_SELCHANGEDW, 1007, &CMyDialog::OnSelectionChanged));
+//         return &table;
+//     }
+//
+// The handler's type picks its signature, and Of<Owner> refuses (at compile time) a handler of a
+// class that is neither Owner nor one of its bases. Dispatch looks at the class's own table
+// first, then at its bases' tables in order; the first matching entry wins.
+//
+// Handler signatures:
+//   OnMessage           LRESULT (T::*)(WPARAM, LPARAM) or void (T::*)()
+//   OnCommand           void (T::*)()                  command id, code 0 (click/menu) or 1
+//   OnCommandCode       void (T::*)()                  command id and one notification code
+//   OnCommandRange      void (T::*)(UINT id)           ids first..last, the id is passed
+//   OnNotify            void (T::*)(NMHDR*, LRESULT*)  handled
+//                       BOOL (T::*)(NMHDR*, LRESULT*)  FALSE: not handled, dispatch goes on
+//   OnReflectedNotify   as OnNotify, for a control's own notifications sent to its parent:
+//                       handled ones never reach the parent; BOOL FALSE lets the parent see it
+//   OnReflectedCommand  void (T::*)()                  a control's own WM_COMMAND code
+
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "platform/win/BaseTypes.h"
+#include "platform/win/MessageCodes.h"
+
+class CCommandTarget;
+
+enum class MessageEntryKind {
+    message,
+    command,
+    commandCode,
+    commandRange,
+    notify,
+    reflectedNotify,
+    reflectedCommand,
+};
+
+// A member function pointer of any handler class, kept as its bytes; the invoker of the entry
+// knows the real type and copies it back.
+struct MessageHandlerBytes {
+    alignas(void (CCommandTarget::*)()) unsigned char bytes[2 * sizeof(void*)];
+};
+
+struct MessageEntry {
+    using ErasedHandler = MessageHandlerBytes;
+    // Runs the handler; false when it declined the message (a BOOL handler that gave FALSE).
+    using Invoker = bool (*)(CCommandTarget& target, const ErasedHandler& handler, UINT message,
+                             WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+    MessageEntryKind kind;
+    UINT message; // the window message; for notifications and commands their code
+    UINT firstId; // commands and notifications: the control or command ids
+    UINT lastId;
+    ErasedHandler handler;
+    Invoker invoke;
+
+    // Whether the entry is for this message as its target's own (not reflected) message.
+    bool Matches(UINT windowMessage, WPARAM wParam, LPARAM lParam) const;
+    // Whether the entry is for this message reflected back to the control that sent it.
+    bool MatchesReflected(UINT windowMessage, WPARAM wParam, LPARAM lParam) const;
+};
+
+// An entry whose handler belongs to class T; MessageTable::Of checks T against the table's class.
+template <typename T>
+struct TypedMessageEntry {
+    MessageEntry entry;
+};
+
+class MessageTable {
+public:
+    // Each handler must be a member of Owner or of one of its bases.
+    template <typename Owner, typename... Handlers>
+    requires(std::is_base_of_v<CCommandTarget, Owner> &&
+             (std::is_base_of_v<Handlers, Owner> && ...)) static MessageTable
+        Of(const MessageTable* base, TypedMessageEntry<Handlers>... entries) {
+        return MessageTable(base, {entries.entry...});
+    }
+
+    const MessageTable* BaseTable() const { return base; }
+    const std::vector<MessageEntry>& Entries() const { return entries; }
+
+private:
+    MessageTable(const MessageTable* base, std::vector<MessageEntry> entries)
+        : base(base), entries(std::move(entries)) {}
+
+    const MessageTable* base;
+    std::vector<MessageEntry> entries;
+};
+
+namespace message_table_detail {
+
+template <typename T, typename Handler>
+MessageEntry::ErasedHandler Erase(Handler handler) {
+    static_assert(std::is_base_of_v<CCommandTarget, T>,
+                  "message handlers are members of command target classes");
+    static_assert(sizeof(Handler) <= sizeof(MessageHandlerBytes::bytes) &&
+                  std::is_trivially_copyable_v<Handler>);
+    MessageEntry::ErasedHandler erased{};
+    std::memcpy(erased.bytes, &handler, sizeof(Handler));
+    return erased;
+}
+
+template <typename T, typename Handler>
+Handler Restore(const MessageEntry::ErasedHandler& erased) {
+    Handler handler;
+    std::memcpy(&handler, erased.bytes, sizeof(Handler));
+    return handler;
+}
+
+template <typename T>
+bool InvokeMessage(CCommandTarget& target, const MessageEntry::ErasedHandler& handler, UINT,
+                   WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    auto real = Restore<T, LRESULT (T::*)(WPARAM, LPARAM)>(handler);
+    result = (static_cast<T&>(target).*real)(wParam, lParam);
+    return true;
+}
+
+template <typename T>
+bool InvokePlain(CCommandTarget& target, const MessageEntry::ErasedHandler& handler, UINT, WPARAM,
+                 LPARAM, LRESULT& result) {
+    auto real = Restore<T, void (T::*)()>(handler);
+    result = 0;
+    (static_cast<T&>(target).*real)();
+    return true;
+}
+
+template <typename T>
+bool InvokeWithId(CCommandTarget& target, const MessageEntry::ErasedHandler& handler, UINT,
+                  WPARAM wParam, LPARAM, LRESULT& result) {
+    auto real = Restore<T, void (T::*)(UINT)>(handler);
+    result = 0;
+    (static_cast<T&>(target).*real)(LOWORD(wParam));
+    return true;
+}
+
+template <typename T>
+bool InvokeNotify(CCommandTarget& target, const MessageEntry::ErasedHandler& handler, UINT, WPARAM,
+                  LPARAM lParam, LRESULT& result) {
+    auto real = Restore<T, void (T::*)(NMHDR*, LRESULT*)>(handler);
+    result = 0;
+    (static_cast<T&>(target).*real)(reinterpret_cast<NMHDR*>(lParam), &result);
+    return true;
+}
+
+template <typename T>
+bool InvokeNotifyOrDecline(CCommandTarget& target, const MessageEntry::ErasedHandler& handler, UINT,
+                           WPARAM, LPARAM lParam, LRESULT& result) {
+    auto real = Restore<T, BOOL (T::*)(NMHDR*, LRESULT*)>(handler);
+    LRESULT handlerResult = 0;
+    const BOOL handled =
+        (static_cast<T&>(target).*real)(reinterpret_cast<NMHDR*>(lParam), &handlerResult);
+    if (handled)
+        result = handlerResult;
+    return handled != FALSE;
+}
+
+template <typename T>
+TypedMessageEntry<T> Make(MessageEntryKind kind, UINT message, UINT firstId, UINT lastId,
+                          const MessageEntry::ErasedHandler& handler,
+                          MessageEntry::Invoker invoke) {
+    return {MessageEntry{kind, message, firstId, lastId, handler, invoke}};
+}
+
+} // namespace message_table_detail
+
+template <typename T>
+TypedMessageEntry<T> OnMessage(UINT message, LRESULT (T::*handler)(WPARAM, LPARAM)) {
+    using namespace message_table_detail;
+    return Make<T>(MessageEntryKind::message, message, 0, 0, Erase<T>(handler), InvokeMessage<T>);
+}
+
+template <typename T>
+TypedMessageEntry<T> OnMessage(UINT message, void (T::*handler)()) {
+    using namespace message_table_detail;
+    return Make<T>(MessageEntryKind::message, message, 0, 0, Erase<T>(handler), InvokePlain<T>);
+}
+
+template <typename T>
+TypedMessageEntry<T> OnCommand(UINT id, void (T::*handler)()) {
+    using namespace message_table_detail;
+    return Make<T>(MessageEntryKind::command, 0, id, id, Erase<T>(handler), InvokePlain<T>);
+}
+
+template <typename T>
+TypedMessageEntry<T> OnCommandCode(UINT id, UINT code, void (T::*handler)()) {
+    using namespace message_table_detail;
+    return Make<T>(MessageEntryKind::commandCode, code, id, id, Erase<T>(handler), InvokePlain<T>);
+}
+
+template <typename T>
+TypedMessageEntry<T> OnCommandRange(UINT firstId, UINT lastId, void (T::*handler)(UINT)) {
+    using namespace message_table_detail;
+    return Make<T>(MessageEntryKind::commandRange, 0, firstId, lastId, Erase<T>(handler),
+                   InvokeWithId<T>);
+}
+
+template <typename T>
+TypedMessageEntry<T> OnNotify(UINT code, UINT id, void (T::*handler)(NMHDR*, LRESULT*)) {
+    using namespace message_table_detail;
+    return Make<T>(MessageEntryKind::notify, code, id, id, Erase<T>(handler), InvokeNotify<T>);
+}
+
+template <typename T>
+TypedMessageEntry<T> OnNotify(UINT code, UINT id, BOOL (T::*handler)(NMHDR*, LRESULT*)) {
+    using namespace message_table_detail;
+    return Make<T>(MessageEntryKind::notify, code, id, id, Erase<T>(handler),
+                   InvokeNotifyOrDecline<T>);
+}
+
+template <typename T>
+TypedMessageEntry<T> OnReflectedNotify(UINT code, void (T::*handler)(NMHDR*, LRESULT*)) {
+    using namespace message_table_detail;
+    return Make<T>(MessageEntryKind::reflectedNotify, code, 0, 0, Erase<T>(handler),
+                   InvokeNotify<T>);
+}
+
+template <typename T>
+TypedMessageEntry<T> OnReflectedNotify(UINT code, BOOL (T::*handler)(NMHDR*, LRESULT*)) {
+    using namespace message_table_detail;
+    return Make<T>(MessageEntryKind::reflectedNotify, code, 0, 0, Erase<T>(handler),
+                   InvokeNotifyOrDecline<T>);
+}
+
+template <typename T>
+TypedMessageEntry<T> OnReflectedCommand(UINT code, void (T::*handler)()) {
+    using namespace message_table_detail;
+    return Make<T>(MessageEntryKind::reflectedCommand, code, 0, 0, Erase<T>(handler),
+                   InvokePlain<T>);
+}

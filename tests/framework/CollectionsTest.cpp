@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "platform/framework/Exceptions.h"
+#include "platform/framework/MapStringToOb.h"
+#include "platform/framework/StringArray.h"
+#include "platform/framework/UIntArray.h"
+
+namespace {
+
+std::u16string Text(const CString& value) {
+    return value.AsU16String();
+}
+
+std::u16string Joined(const CStringArray& array) {
+    std::u16string joined;
+    for (INT_PTR index = 0; index < array.GetSize(); ++index)
+        joined += (index ? u"," : u"") + Text(array[index]);
+    return joined;
+}
+
+TEST(CStringArrayTest, GrowsInsertsAndRemoves) {
+    CStringArray array;
+    EXPECT_EQ(array.Add(u"b"), 0);
+    EXPECT_EQ(array.Add(u"d"), 1);
+    array.InsertAt(0, u"a");
+    array.InsertAt(2, u"c");
+    EXPECT_EQ(Joined(array), u"a,b,c,d");
+    array.InsertAt(6, u"g");
+    EXPECT_EQ(Joined(array), u"a,b,c,d,,,g") << "inserting past the end grows the array";
+    array.RemoveAt(4, 2);
+    EXPECT_EQ(Joined(array), u"a,b,c,d,g");
+    array.SetAt(4, u"e");
+    array.ElementAt(0) += u"!";
+    EXPECT_EQ(Joined(array), u"a!,b,c,d,e");
+    EXPECT_EQ(array.GetCount(), 5);
+    EXPECT_EQ(array.GetUpperBound(), 4);
+
+    array.SetSize(2);
+    EXPECT_EQ(Joined(array), u"a!,b");
+    array.SetSize(3);
+    EXPECT_TRUE(array[2].IsEmpty());
+    array.RemoveAll();
+    EXPECT_TRUE(array.IsEmpty());
+}
+
+TEST(CStringArrayTest, IndicesOutsideTheArrayThrow) {
+    CStringArray array;
+    array.Add(u"only");
+    EXPECT_THROW(array.GetAt(1), CInvalidArgException);
+    EXPECT_THROW(array.GetAt(-1), CInvalidArgException);
+    EXPECT_THROW(array.SetAt(1, u"x"), CInvalidArgException);
+    EXPECT_THROW(array.ElementAt(5), CInvalidArgException);
+    EXPECT_THROW(array.RemoveAt(0, 2), CInvalidArgException);
+    EXPECT_THROW(array.SetSize(-1), CInvalidArgException);
+    EXPECT_EQ(Joined(array), u"only");
+}
+
+TEST(CStringArrayTest, CopyAppendAndElementsThatAliasTheArray) {
+    CStringArray first;
+    first.Add(u"x");
+    first.Add(u"y");
+    CStringArray second;
+    second.Add(u"old");
+    second.Copy(first);
+    EXPECT_EQ(Joined(second), u"x,y");
+    EXPECT_EQ(second.Append(first), 2);
+    EXPECT_EQ(Joined(second), u"x,y,x,y");
+    EXPECT_EQ(first.Append(first), 2);
+    EXPECT_EQ(Joined(first), u"x,y,x,y");
+
+    // The value is one of the array's own elements, which growing moves.
+    first.SetAtGrow(100, first[0]);
+    EXPECT_EQ(Text(first[100]), u"x");
+    first.InsertAt(200, first[1], 2);
+    EXPECT_EQ(Text(first[201]), u"y");
+    EXPECT_EQ(first.GetSize(), 202);
+}
+
+TEST(CUIntArrayTest, HoldsRowIndicesInOrder) {
+    CUIntArray rows;
+    for (UINT row : {0u, 2u, 5u})
+        rows.Add(row);
+    rows.InsertAt(1, 1u);
+    ASSERT_EQ(rows.GetSize(), 4);
+    EXPECT_EQ(rows[0], 0u);
+    EXPECT_EQ(rows[1], 1u);
+    EXPECT_EQ(rows[2], 2u);
+    EXPECT_EQ(rows.GetAt(3), 5u);
+    EXPECT_THROW(rows.GetAt(4), CInvalidArgException);
+    EXPECT_TRUE(rows.IsKindOf(&CUIntArray::classCUIntArray));
+}
+
+// A value type that counts its live instances, to see that the map never deletes values.
+class CountedObject : public CObject {
+public:
+    CountedObject() { ++live; }
+    ~CountedObject() override { --live; }
+    static inline int live = 0;
+};
+
+// Owns its values the way a store derived from the map does: deletes them on destruction.
+class OwningMap : public CMapStringToOb {
+public:
+    ~OwningMap() override {
+        POSITION position = GetStartPosition();
+        while (position) {
+            CString key;
+            CObject* value = nullptr;
+            GetNextAssoc(position, key, value);
+            delete value;
+        }
+    }
+};
+
+TEST(CMapStringToObTest, KeysCompareExactly) {
+    CMapStringToOb map;
+    CountedObject lower;
+    CountedObject upper;
+    map.SetAt(u"/home/user/Project", &upper);
+    map.SetAt(u"/home/user/project", &lower);
+    EXPECT_EQ(map.GetCount(), 2);
+    CObject* found = nullptr;
+    ASSERT_TRUE(map.Lookup(u"/home/user/project", found));
+    EXPECT_EQ(found, &lower);
+    ASSERT_TRUE(map.Lookup(u"/home/user/Project", found));
+    EXPECT_EQ(found, &upper);
+    found = &lower;
+    EXPECT_FALSE(map.Lookup(u"/HOME/user/project", found));
+    EXPECT_EQ(found, &lower) << "a failed lookup leaves the value alone";
+    EXPECT_FALSE(map.Lookup(u"/home/user/project/", found));
+    EXPECT_EQ(map.GetHashTableSize(), 17u);
+}
+
+TEST(CMapStringToObTest, IndexingMakesNullEntriesAndSetAtReplaces) {
+    CMapStringToOb map;
+    CountedObject first;
+    CountedObject second;
+    CObject*& slot = map[u"key"];
+    EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(map.GetCount(), 1);
+    slot = &first;
+    map.SetAt(u"key", &second);
+    EXPECT_EQ(map.GetCount(), 1);
+    CObject* found = nullptr;
+    ASSERT_TRUE(map.Lookup(u"key", found));
+    EXPECT_EQ(found, &second);
+    // A key taken from the map itself.
+    LPCWSTR stored = nullptr;
+    ASSERT_TRUE(map.LookupKey(u"key", stored));
+    map[stored] = &first;
+    EXPECT_EQ(map.GetCount(), 1);
+}
+
+TEST(CMapStringToObTest, IteratesEveryEntryOnceAndGrowsInBlocks) {
+    OwningMap map;
+    EXPECT_EQ(map.GetStartPosition(), nullptr);
+    std::map<std::u16string, CObject*> expected;
+    for (int index = 0; index < 25; ++index) {
+        CString key;
+        key.Format(u"/folder/%d", index);
+        auto* value = new CountedObject;
+        map.SetAt(key, value);
+        expected[Text(key)] = value;
+    }
+    EXPECT_EQ(map.GetCount(), 25);
+    EXPECT_EQ(map.GetBlockSize(), 10);
+    EXPECT_EQ(map.GetAllocatedBlockCount(), 3) << "25 entries in blocks of 10";
+
+    std::map<std::u16string, CObject*> seen;
+    POSITION position = map.GetStartPosition();
+    while (position) {
+        CString key;
+        CObject* value = nullptr;
+        map.GetNextAssoc(position, key, value);
+        EXPECT_TRUE(seen.emplace(Text(key), value).second) << "visited twice";
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(CountedObject::live, 25) << "the map deletes no values";
+}
+
+TEST(CMapStringToObTest, OwningDerivedMapDeletesEachValueOnce) {
+    {
+        OwningMap map;
+        map.SetAt(u"a", new CountedObject);
+        map.SetAt(u"b", new CountedObject);
+        map.SetAt(u"null", nullptr);
+        EXPECT_EQ(CountedObject::live, 2);
+    }
+    EXPECT_EQ(CountedObject::live, 0);
+}
+
+TEST(CMapStringToObTest, RemovingReusesEntriesAndEmptyingFreesTheBlocks) {
+    CMapStringToOb map(4);
+    CountedObject value;
+    for (const char16_t* key : {u"a", u"b", u"c", u"d", u"e"})
+        map.SetAt(key, &value);
+    EXPECT_EQ(map.GetAllocatedBlockCount(), 2);
+    EXPECT_TRUE(map.RemoveKey(u"c"));
+    EXPECT_FALSE(map.RemoveKey(u"c"));
+    EXPECT_FALSE(map.RemoveKey(u"C"));
+    map.SetAt(u"f", &value);
+    EXPECT_EQ(map.GetAllocatedBlockCount(), 2) << "the freed entry is used again";
+    CObject* found = nullptr;
+    EXPECT_FALSE(map.Lookup(u"c", found));
+    EXPECT_TRUE(map.Lookup(u"f", found));
+    for (const char16_t* key : {u"a", u"b", u"d", u"e", u"f"})
+        EXPECT_TRUE(map.RemoveKey(key));
+    EXPECT_TRUE(map.IsEmpty());
+    EXPECT_EQ(map.GetAllocatedBlockCount(), 0);
+    EXPECT_EQ(map.GetStartPosition(), nullptr);
+    map.SetAt(u"again", &value);
+    EXPECT_EQ(map.GetCount(), 1);
+}
+
+TEST(CMapStringToObTest, ResizingTheHashTableKeepsTheEntries) {
+    CMapStringToOb map;
+    CountedObject values[3];
+    map.SetAt(u"one", &values[0]);
+    map.SetAt(u"two", &values[1]);
+    map.InitHashTable(101);
+    map.SetAt(u"three", &values[2]);
+    EXPECT_EQ(map.GetHashTableSize(), 101u);
+    CObject* found = nullptr;
+    ASSERT_TRUE(map.Lookup(u"one", found));
+    EXPECT_EQ(found, &values[0]);
+    ASSERT_TRUE(map.Lookup(u"two", found));
+    EXPECT_EQ(found, &values[1]);
+    ASSERT_TRUE(map.Lookup(u"three", found));
+    EXPECT_EQ(found, &values[2]);
+    map.RemoveAll();
+    EXPECT_EQ(map.GetCount(), 0);
+    EXPECT_EQ(map.GetHashTableSize(), 101u);
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+// Message tables dispatched directly, without windows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/framework/CommandTarget.h"
+
+namespace {
+
+constexpr UINT WM_TEST_PLAIN = WM_USER + 1;
+constexpr UINT WM_TEST_VALUE = WM_USER + 2;
+constexpr UINT WM_TEST_BASE_ONLY = WM_USER + 3;
+constexpr UINT NOTIFY_HANDLED = 0xFFFFFF00u;
+constexpr UINT NOTIFY_DECLINED = 0xFFFFFF01u;
+constexpr UINT COMMAND_CODE_CHANGED = 0x300;
+
+class BaseTarget : public CCommandTarget {
+public:
+    const MessageTable* GetMessageTable() const override {
+        static const MessageTable table = MessageTable::Of<BaseTarget>(
+            CCommandTarget::GetMessageTable(), OnCommand(50, &BaseTarget::OnFifty),
+            OnMessage(WM_TEST_BASE_ONLY, &BaseTarget::OnBaseOnly),
+            OnNotify(NOTIFY_DECLINED, 9, &BaseTarget::OnNotifyFallback));
+        return &table;
+    }
+
+    std::vector<std::string> calls;
+
+    void OnFifty() { calls.push_back("base 50"); }
+    void OnBaseOnly() { calls.push_back("base only"); }
+    void OnNotifyFallback(NMHDR*, LRESULT* result) {
+        calls.push_back("base notify");
+        *result = 11;
+    }
+};
+
+class DerivedTarget : public BaseTarget {
+public:
+    const MessageTable* GetMessageTable() const override {
+        static const MessageTable table = MessageTable::Of<DerivedTarget>(
+            BaseTarget::GetMessageTable(), OnMessage(WM_TEST_PLAIN, &DerivedTarget::OnPlain),
+            OnMessage(WM_TEST_VALUE, &DerivedTarget::OnValue),
+            OnCommand(50, &DerivedTarget::OnFiftyDerived),
+            OnCommandCode(60, COMMAND_CODE_CHANGED, &DerivedTarget::OnSixtyChanged),
+            OnCommandRange(1000, 1001, &DerivedTarget::OnChoice),
+            OnNotify(NOTIFY_HANDLED, 7, &DerivedTarget::OnNotified),
+            OnNotify(NOTIFY_DECLINED, 9, &DerivedTarget::OnNotifyDeclined),
+            // A base member in the derived table.
+            OnCommand(70, &BaseTarget::OnBaseOnly));
+        return &table;
+    }
+
+    void OnPlain() { calls.push_back("plain"); }
+    LRESULT OnValue(WPARAM wParam, LPARAM lParam) {
+        calls.push_back("value");
+        return static_cast<LRESULT>(wParam) * 100 + lParam;
+    }
+    void OnFiftyDerived() { calls.push_back("derived 50"); }
+    void OnSixtyChanged() { calls.push_back("60 changed"); }
+    void OnChoice(UINT id) { calls.push_back("choice " + std::to_string(id)); }
+    void OnNotified(NMHDR* header, LRESULT* result) {
+        calls.push_back("notified " + std::to_string(header->idFrom));
+        *result = 5;
+    }
+    BOOL OnNotifyDeclined(NMHDR*, LRESULT* result) {
+        calls.push_back("declined");
+        *result = 99;
+        return FALSE;
+    }
+};
+
+class ReflectingControl : public CCommandTarget {
+public:
+    const MessageTable* GetMessageTable() const override {
+        static const MessageTable table = MessageTable::Of<ReflectingControl>(
+            CCommandTarget::GetMessageTable(),
+            OnReflectedNotify(NOTIFY_HANDLED, &ReflectingControl::OnOwnNotify),
+            OnReflectedNotify(NOTIFY_DECLINED, &ReflectingControl::OnOwnNotifyPassOn),
+            OnReflectedCommand(COMMAND_CODE_CHANGED, &ReflectingControl::OnOwnCommand));
+        return &table;
+    }
+
+    std::vector<std::string> calls;
+
+    void OnOwnNotify(NMHDR*, LRESULT* result) {
+        calls.push_back("own notify");
+        *result = 3;
+    }
+    BOOL OnOwnNotifyPassOn(NMHDR*, LRESULT*) {
+        calls.push_back("own notify, parent too");
+        return FALSE;
+    }
+    void OnOwnCommand() { calls.push_back("own command"); }
+};
+
+class Unrelated : public CCommandTarget {
+public:
+    void Handler() {}
+};
+
+// Whether a table of Owner accepts a command handler of this member function pointer type.
+template <typename Owner, typename Handler>
+concept TableAccepts = requires(Handler handler) {
+    MessageTable::Of<Owner>(nullptr, OnCommand(1u, handler));
+};
+
+static_assert(TableAccepts<DerivedTarget, void (DerivedTarget::*)()>);
+static_assert(TableAccepts<DerivedTarget, void (BaseTarget::*)()>, "a base's handler is fine");
+static_assert(!TableAccepts<BaseTarget, void (DerivedTarget::*)()>,
+              "a derived class's handler in the base's table is refused");
+static_assert(!TableAccepts<DerivedTarget, void (Unrelated::*)()>,
+              "an unrelated class's handler is refused");
+
+LRESULT Dispatch(CCommandTarget& target, UINT message, WPARAM wParam = 0, LPARAM lParam = 0,
+                 bool* handled = nullptr) {
+    LRESULT result = -1;
+    const bool taken = target.DispatchMessageTable(message, wParam, lParam, result);
+    if (handled)
+        *handled = taken;
+    return result;
+}
+
+TEST(MessageTableTest, MessagesReachTheirTypedHandlers) {
+    DerivedTarget target;
+    EXPECT_EQ(Dispatch(target, WM_TEST_PLAIN), 0);
+    EXPECT_EQ(Dispatch(target, WM_TEST_VALUE, 4, 2), 402);
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"plain", "value"}));
+}
+
+TEST(MessageTableTest, CommandRangePassesTheClickedId) {
+    DerivedTarget target;
+    Dispatch(target, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED));
+    Dispatch(target, WM_COMMAND, MAKEWPARAM(1000, BN_CLICKED));
+    bool handled = true;
+    Dispatch(target, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0, &handled);
+    EXPECT_FALSE(handled) << "1002 is outside the range";
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"choice 1001", "choice 1000"}));
+}
+
+TEST(MessageTableTest, CommandEntriesMatchIdAndNotificationCode) {
+    DerivedTarget target;
+    bool handled = false;
+    Dispatch(target, WM_COMMAND, MAKEWPARAM(60, BN_CLICKED), 0, &handled);
+    EXPECT_FALSE(handled) << "a code entry does not take clicks";
+    Dispatch(target, WM_COMMAND, MAKEWPARAM(60, COMMAND_CODE_CHANGED), 0, &handled);
+    EXPECT_TRUE(handled);
+    Dispatch(target, WM_COMMAND, MAKEWPARAM(50, COMMAND_CODE_CHANGED), 0, &handled);
+    EXPECT_FALSE(handled) << "a command entry takes clicks, menus and accelerators only";
+    EXPECT_TRUE(target.OnCmdMsg(50, 1)) << "accelerator";
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"60 changed", "derived 50"}));
+}
+
+TEST(MessageTableTest, DerivedTableComesBeforeTheBaseTable) {
+    DerivedTarget derived;
+    Dispatch(derived, WM_COMMAND, MAKEWPARAM(50, 0));
+    Dispatch(derived, WM_TEST_BASE_ONLY);
+    Dispatch(derived, WM_COMMAND, MAKEWPARAM(70, 0));
+    EXPECT_EQ(derived.calls, (std::vector<std::string>{"derived 50", "base only", "base only"}));
+
+    BaseTarget base;
+    Dispatch(base, WM_COMMAND, MAKEWPARAM(50, 0));
+    bool handled = true;
+    Dispatch(base, WM_TEST_PLAIN, 0, 0, &handled);
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(base.calls, (std::vector<std::string>{"base 50"}));
+}
+
+TEST(MessageTableTest, NotificationsMatchCodeAndSenderId) {
+    DerivedTarget target;
+    NMHDR header{nullptr, 7, NOTIFY_HANDLED};
+    EXPECT_EQ(Dispatch(target, WM_NOTIFY, 7, reinterpret_cast<LPARAM>(&header)), 5);
+    NMHDR otherSender{nullptr, 8, NOTIFY_HANDLED};
+    bool handled = true;
+    Dispatch(target, WM_NOTIFY, 8, reinterpret_cast<LPARAM>(&otherSender), &handled);
+    EXPECT_FALSE(handled);
+    Dispatch(target, WM_NOTIFY, 0, 0, &handled);
+    EXPECT_FALSE(handled) << "a notification without its header matches nothing";
+
+    // A handler that declines lets the search go on, to the base's entry.
+    NMHDR declined{nullptr, 9, NOTIFY_DECLINED};
+    EXPECT_EQ(Dispatch(target, WM_NOTIFY, 9, reinterpret_cast<LPARAM>(&declined)), 11);
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"notified 7", "declined", "base notify"}));
+}
+
+TEST(MessageTableTest, ReflectedEntriesOnlyAnswerReflectedDispatch) {
+    ReflectingControl control;
+    NMHDR handled{nullptr, 3, NOTIFY_HANDLED};
+    NMHDR passOn{nullptr, 3, NOTIFY_DECLINED};
+    LRESULT result = 0;
+    EXPECT_FALSE(
+        control.DispatchMessageTable(WM_NOTIFY, 3, reinterpret_cast<LPARAM>(&handled), result))
+        << "a reflected entry is not for the control's own messages";
+    EXPECT_TRUE(
+        control.DispatchReflected(WM_NOTIFY, 3, reinterpret_cast<LPARAM>(&handled), result));
+    EXPECT_EQ(result, 3);
+    EXPECT_FALSE(
+        control.DispatchReflected(WM_NOTIFY, 3, reinterpret_cast<LPARAM>(&passOn), result));
+    EXPECT_TRUE(
+        control.DispatchReflected(WM_COMMAND, MAKEWPARAM(3, COMMAND_CODE_CHANGED), 0, result));
+    EXPECT_EQ(control.calls,
+              (std::vector<std::string>{"own notify", "own notify, parent too", "own command"}));
+}
+
+} // namespace
