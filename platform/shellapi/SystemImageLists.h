@@ -11,3 +11,9 @@ int SystemIconIndex(const char* themeIconName);
 int SystemIconIndexWithLinkEmblem(int index);
 // Overlay number 1 of both lists is the share emblem.
 inline constexpr int ShareOverlayNumber = 1;
+
+// Points Qt at the freedesktop icon themes (search paths from XDG_DATA_DIRS and ~/.icons, the
+// desktop's theme else Adwaita, hicolor as fallback); once per process, before the first icon.
+void PrepareIconTheme();
+// The index of the style's standard file icon, for types without a theme icon.
+int SystemStyleFileIconIndex();

@@ -1,0 +1,168 @@
+// The formatting helpers against the Qt calls they stand in for, measured in the same run: type
+// names from the suffix cache against a MIME database look-up, size and date text against
+// QLocale's formatting, and the file status query against a bare stat().
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QLocale>
+#include <QMimeDatabase>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/shellapi/FileNameText.h"
+#include "platform/shellapi/FileTypes.h"
+#include "platform/shellapi/ShellApi.h"
+
+namespace {
+
+// A folder's worth of names: many files of few kinds, as in a photo or source folder.
+const std::vector<std::string>& FolderNames() {
+    static const std::vector<std::string> names = [] {
+        const char* suffixes[] = {".png", ".jpg",  ".txt", ".cpp", ".h", ".tar.gz", ".pdf",
+                                  ".md",  ".json", ".mp3", ".odt", "",   ".sh",     ".py"};
+        std::vector<std::string> made;
+        for (int i = 0; i < 1000; ++i)
+            made.push_back("file" + std::to_string(i) + suffixes[i % std::size(suffixes)]);
+        made.push_back("Makefile");
+        made.push_back("README");
+        return made;
+    }();
+    return names;
+}
+
+void BaselineMimeDatabaseTypeName(benchmark::State& state) {
+    const QMimeDatabase database;
+    size_t at = 0;
+    for (auto _ : state) {
+        const std::string& name = FolderNames()[at++ % FolderNames().size()];
+        benchmark::DoNotOptimize(
+            database.mimeTypeForFile(QString::fromStdString(name), QMimeDatabase::MatchExtension)
+                .comment());
+    }
+}
+BENCHMARK(BaselineMimeDatabaseTypeName);
+
+void FileTypeNameCached(benchmark::State& state) {
+    for (const std::string& name : FolderNames())
+        FileTypeName(name);
+    size_t at = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(&FileTypeName(FolderNames()[at++ % FolderNames().size()]));
+}
+BENCHMARK(FileTypeNameCached);
+
+void BaselineLocaleSizeText(benchmark::State& state) {
+    std::int64_t bytes = 12345678;
+    for (auto _ : state) {
+        const QString text = QLocale().toString((bytes + 1023) / 1024) + QStringLiteral(" KB");
+        benchmark::DoNotOptimize(text.constData());
+        bytes += 4097;
+    }
+}
+BENCHMARK(BaselineLocaleSizeText);
+
+void SizeText(benchmark::State& state) {
+    WCHAR buffer[256];
+    std::int64_t bytes = 12345678;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(StrFormatKBSizeW(bytes, buffer, 255));
+        bytes += 4097;
+    }
+}
+BENCHMARK(SizeText);
+
+void BaselineLocaleDateText(benchmark::State& state) {
+    QDateTime time(QDate(2023, 1, 5), QTime(14, 3, 9), Qt::UTC);
+    for (auto _ : state) {
+        const QString text = QLocale().toString(time, QLocale::ShortFormat);
+        BSTR copy = SysAllocString(reinterpret_cast<const WCHAR*>(text.utf16()));
+        benchmark::DoNotOptimize(copy);
+        SysFreeString(copy);
+        time = time.addSecs(3607);
+    }
+}
+BENCHMARK(BaselineLocaleDateText);
+
+void DateText(benchmark::State& state) {
+    DATE date = 44931.5;
+    for (auto _ : state) {
+        BSTR text = nullptr;
+        benchmark::DoNotOptimize(VarBstrFromDate(date, LOCALE_USER_DEFAULT, 0, &text));
+        SysFreeString(text);
+        date += 3607.0 / 86400.0;
+    }
+}
+BENCHMARK(DateText);
+
+const std::string& StatusFile() {
+    static const std::string path = [] {
+        char pattern[] = "/tmp/quillmere-bench-XXXXXX";
+        const int file = mkstemp(pattern);
+        if (file >= 0)
+            ::close(file);
+        return std::string(pattern);
+    }();
+    return path;
+}
+
+void BaselineStat(benchmark::State& state) {
+    struct stat status;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(::stat(StatusFile().c_str(), &status));
+}
+BENCHMARK(BaselineStat);
+
+void FileStatus(benchmark::State& state) {
+    const std::u16string path = WideFromFileName(StatusFile());
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data));
+}
+BENCHMARK(FileStatus);
+
+// Keeps each benchmark's time per iteration, to print each helper's cost against its baseline.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatios() const {
+        const std::pair<const char*, const char*> pairs[] = {
+            {"FileTypeNameCached", "BaselineMimeDatabaseTypeName"},
+            {"SizeText", "BaselineLocaleSizeText"},
+            {"DateText", "BaselineLocaleDateText"},
+            {"FileStatus", "BaselineStat"},
+        };
+        for (const auto& [measured, baseline] : pairs) {
+            const auto m = nanoseconds.find(measured);
+            const auto b = nanoseconds.find(baseline);
+            if (m != nanoseconds.end() && b != nanoseconds.end() && b->second > 0)
+                std::printf("%-20s %8.3f x %s\n", measured, m->second / b->second, baseline);
+        }
+    }
+
+private:
+    std::map<std::string, double> nanoseconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    ::unlink(StatusFile().c_str());
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,41 @@
+#include <memory>
+
+#include "platform/shellapi/DateTimePattern.h"
+#include "platform/shellapi/FormatSupport.h"
+#include "platform/shellapi/ShellApi.h"
+
+namespace {
+
+// The user's short date and time pattern, taken apart again only when the locale changes.
+const DateTimePattern& CurrentShortDateTimePattern() {
+    struct Cache {
+        QLocale locale;
+        std::unique_ptr<DateTimePattern> pattern;
+    };
+    // Kept to the end of the process, past the Qt objects it copies from.
+    static Cache* cache = new Cache{QLocale(), nullptr};
+    const QLocale current;
+    if (!cache->pattern || current != cache->locale) {
+        cache->locale = current;
+        cache->pattern = std::make_unique<DateTimePattern>(
+            current, current.dateTimeFormat(QLocale::ShortFormat));
+    }
+    return *cache->pattern;
+}
+
+} // namespace
+
+// The locale argument and the flags are not read: the text is always the user's short date and
+// time, to the nearest second.
+HRESULT VarBstrFromDate(DATE date, LCID /*locale*/, ULONG /*flags*/, BSTR* text) {
+    if (!text)
+        return E_POINTER;
+    *text = nullptr;
+    CivilDateTime parts;
+    if (!SplitAutomationDate(date, true, &parts))
+        return DISP_E_TYPEMISMATCH;
+    std::u16string formatted;
+    CurrentShortDateTimePattern().Append(parts, formatted);
+    *text = SysAllocStringLen(formatted.data(), static_cast<unsigned>(formatted.size()));
+    return *text ? S_OK : E_OUTOFMEMORY;
+}

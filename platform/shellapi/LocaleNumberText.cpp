@@ -1,0 +1,74 @@
+#include "platform/shellapi/LocaleNumberText.h"
+
+namespace {
+
+// The probe numbers: their digits are never 0, so that no digit is taken for a padding zero.
+constexpr char ProbeDigits[] = "12345678912345678912";
+
+std::u16string WideOf(const QString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                          static_cast<size_t>(text.size()));
+}
+
+unsigned DecimalDigits(std::uint64_t value, char* buffer) {
+    unsigned length = 0;
+    do {
+        buffer[length++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (unsigned left = 0, right = length - 1; left < right; ++left, --right)
+        std::swap(buffer[left], buffer[right]);
+    return length;
+}
+
+} // namespace
+
+LocaleNumberText::LocaleNumberText(const QLocale& locale) : locale(locale) {
+    for (unsigned digit = 0; digit < 10; ++digit)
+        digits[digit] = WideOf(locale.toString(static_cast<qulonglong>(digit)));
+    for (unsigned length = 1; length <= MaximumDigits; ++length) {
+        const std::string probe(ProbeDigits, length);
+        const std::u16string text = WideOf(locale.toString(std::stoull(probe)));
+        std::vector<Piece> pieces;
+        unsigned position = 0;
+        for (size_t at = 0; at < text.size();) {
+            const std::u16string& next =
+                position < length ? digits[static_cast<size_t>(probe[position] - '0')] : u"";
+            if (!next.empty() && text.compare(at, next.size(), next) == 0) {
+                pieces.push_back({static_cast<int>(position++), {}});
+                at += next.size();
+                continue;
+            }
+            if (pieces.empty() || pieces.back().digitPosition >= 0)
+                pieces.push_back({-1, {}});
+            pieces.back().text += text[at++];
+        }
+        layoutKnown[length] = position == length;
+        layoutByLength[length] = std::move(pieces);
+    }
+}
+
+void LocaleNumberText::AppendGrouped(std::uint64_t value, std::u16string& text) const {
+    char decimal[MaximumDigits];
+    const unsigned length = DecimalDigits(value, decimal);
+    if (!layoutKnown[length]) {
+        text += WideOf(locale.toString(static_cast<qulonglong>(value)));
+        return;
+    }
+    for (const Piece& piece : layoutByLength[length]) {
+        if (piece.digitPosition < 0)
+            text += piece.text;
+        else
+            text += digits[static_cast<size_t>(decimal[piece.digitPosition] - '0')];
+    }
+}
+
+void LocaleNumberText::AppendPadded(std::uint64_t value, unsigned width,
+                                    std::u16string& text) const {
+    char decimal[MaximumDigits];
+    const unsigned length = DecimalDigits(value, decimal);
+    for (unsigned pad = length; pad < width; ++pad)
+        text += digits[0];
+    for (unsigned at = 0; at < length; ++at)
+        text += digits[static_cast<size_t>(decimal[at] - '0')];
+}

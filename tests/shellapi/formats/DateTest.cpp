@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <limits>
+
+#include "platform/shellapi/DateTimePattern.h"
+#include "platform/shellapi/FormatSupport.h"
+#include "platform/shellapi/ShellApi.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+SYSTEMTIME Time(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                int millisecond = 0) {
+    return {static_cast<WORD>(year),   static_cast<WORD>(month),      0,
+            static_cast<WORD>(day),    static_cast<WORD>(hour),       static_cast<WORD>(minute),
+            static_cast<WORD>(second), static_cast<WORD>(millisecond)};
+}
+
+bool SameTime(const SYSTEMTIME& left, const SYSTEMTIME& right) {
+    return left.wYear == right.wYear && left.wMonth == right.wMonth && left.wDay == right.wDay &&
+           left.wHour == right.wHour && left.wMinute == right.wMinute &&
+           left.wSecond == right.wSecond && left.wMilliseconds == right.wMilliseconds;
+}
+
+std::string Show(const SYSTEMTIME& time) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u", time.wYear, time.wMonth,
+                  time.wDay, time.wHour, time.wMinute, time.wSecond, time.wMilliseconds);
+    return text;
+}
+
+std::u16string WideOf(const QString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                          static_cast<size_t>(text.size()));
+}
+
+std::string Narrow(const std::u16string& text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toStdString();
+}
+
+class DateTest : public ReleasedResourcesTest {
+protected:
+    void SetUp() override {
+        ReleasedResourcesTest::SetUp();
+        stringsAtStart = LiveAutomationStrings();
+    }
+    void TearDown() override {
+        QLocale::setDefault(QLocale::c());
+        EXPECT_EQ(LiveAutomationStrings(), stringsAtStart) << "automation strings leaked";
+        ReleasedResourcesTest::TearDown();
+    }
+
+private:
+    long stringsAtStart = 0;
+};
+
+TEST_F(DateTest, AutomationDatesCountDaysFromTheEpoch) {
+    const struct {
+        SYSTEMTIME time;
+        DATE date;
+    } cases[] = {
+        {Time(1899, 12, 30), 0.0},
+        {Time(1899, 12, 31), 1.0},
+        {Time(1899, 12, 29), -1.0},
+        {Time(1899, 12, 30, 6), 0.25},
+        {Time(1899, 12, 29, 6), -1.25},
+        {Time(1899, 12, 28, 18), -2.75},
+        {Time(1900, 1, 1), 2.0},
+        {Time(1900, 2, 28), 60.0},
+        {Time(1900, 3, 1), 61.0},
+        {Time(2000, 1, 1, 12), 36526.5},
+        {Time(2000, 2, 29), 36585.0},
+        {Time(1600, 2, 29), -109512.0},
+        {Time(100, 1, 1), -657434.0},
+        {Time(100, 1, 1, 12), -657434.5},
+        {Time(9999, 12, 31), 2958465.0},
+        {Time(9999, 12, 31, 23, 59, 59), 2958465.0 + 86399.0 / 86400.0},
+        {Time(2023, 1, 5, 14, 3, 9, 500), 44931.0 + (50589.5) / 86400.0},
+    };
+    for (const auto& entry : cases) {
+        DATE date = -1e9;
+        ASSERT_TRUE(SystemTimeToVariantTime(&entry.time, &date)) << Show(entry.time);
+        EXPECT_NEAR(date, entry.date, 1e-9) << Show(entry.time);
+        SYSTEMTIME back{};
+        ASSERT_TRUE(VariantTimeToSystemTime(entry.date, &back)) << Show(entry.time);
+        EXPECT_TRUE(SameTime(back, entry.time)) << Show(back) << " for " << Show(entry.time);
+    }
+}
+
+TEST_F(DateTest, TheFractionCountsForwardAlsoBeforeTheEpoch) {
+    SYSTEMTIME time{};
+    ASSERT_TRUE(VariantTimeToSystemTime(-0.25, &time));
+    EXPECT_EQ(Show(time), "1899-12-30 06:00:00.000");
+    ASSERT_TRUE(VariantTimeToSystemTime(-1.75, &time));
+    EXPECT_EQ(Show(time), "1899-12-29 18:00:00.000");
+    // A fraction that rounds to the next midnight is that next day.
+    ASSERT_TRUE(VariantTimeToSystemTime(-1.9999999999, &time));
+    EXPECT_EQ(Show(time), "1899-12-30 00:00:00.000");
+    ASSERT_TRUE(VariantTimeToSystemTime(0.9999999999, &time));
+    EXPECT_EQ(Show(time), "1899-12-31 00:00:00.000");
+    EXPECT_EQ(time.wDayOfWeek, 0); // a Sunday
+    ASSERT_TRUE(VariantTimeToSystemTime(44931.0, &time));
+    EXPECT_EQ(time.wDayOfWeek, 4); // 2023-01-05, a Thursday
+}
+
+TEST_F(DateTest, YearsOutsideOneHundredToNineThousandAreInvalid) {
+    DATE date = 12.0;
+    for (const SYSTEMTIME& time :
+         {Time(99, 12, 31, 23, 59, 59), Time(10000, 1, 1), Time(0, 1, 1), Time(2023, 0, 1),
+          Time(2023, 13, 1), Time(2023, 1, 0), Time(2023, 1, 32), Time(2023, 2, 29),
+          Time(1900, 2, 29), Time(1700, 2, 29), Time(2023, 4, 31), Time(2023, 1, 1, 24),
+          Time(2023, 1, 1, 0, 60), Time(2023, 1, 1, 0, 0, 60), Time(2023, 1, 1, 0, 0, 0, 1000)}) {
+        EXPECT_EQ(SystemTimeToVariantTime(&time, &date), 0) << Show(time);
+        EXPECT_EQ(date, 12.0);
+    }
+    SYSTEMTIME time = Time(2000, 1, 1);
+    for (const DATE invalid :
+         {-657435.0, -657435.5, 2958466.0, 2958465.9999999999, 1e300,
+          std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity()}) {
+        EXPECT_EQ(VariantTimeToSystemTime(invalid, &time), 0) << invalid;
+        EXPECT_EQ(time.wYear, 2000);
+    }
+    EXPECT_EQ(SystemTimeToVariantTime(nullptr, &date), 0);
+    EXPECT_EQ(VariantTimeToSystemTime(0.0, nullptr), 0);
+}
+
+// Every few days of the whole range, at changing times, converts there and back exactly: the
+// caller counts a date as valid only when it does.
+TEST_F(DateTest, EveryDateComesBackTheSame) {
+    DATE date = 0;
+    SYSTEMTIME time = Time(100, 1, 1);
+    int checked = 0;
+    for (DATE day = -657434; day <= 2958465; day += 7, ++checked) {
+        SYSTEMTIME split{};
+        ASSERT_TRUE(VariantTimeToSystemTime(day, &split)) << day;
+        split.wHour = static_cast<WORD>(checked % 24);
+        split.wMinute = static_cast<WORD>(checked % 60);
+        split.wSecond = static_cast<WORD>((checked * 7) % 60);
+        split.wMilliseconds = static_cast<WORD>((checked * 37) % 1000);
+        ASSERT_TRUE(SystemTimeToVariantTime(&split, &date)) << Show(split);
+        ASSERT_TRUE(VariantTimeToSystemTime(date, &time));
+        ASSERT_TRUE(SameTime(time, split)) << Show(time) << " for " << Show(split);
+    }
+    EXPECT_GT(checked, 500000);
+}
+
+TEST_F(DateTest, FileTimesAreUniversalTime) {
+    SYSTEMTIME time{};
+    FILETIME zero{0, 0};
+    ASSERT_TRUE(FileTimeToSystemTime(&zero, &time));
+    EXPECT_EQ(Show(time), "1601-01-01 00:00:00.000");
+    EXPECT_EQ(time.wDayOfWeek, 1); // a Monday
+    // 2001-02-03 04:05:06.789 UTC: Unix time 981173106.
+    const std::uint64_t ticks = (981173106ULL + 11644473600ULL) * 10000000ULL + 7890000ULL;
+    const FILETIME instant{static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(ticks >> 32)};
+    ASSERT_TRUE(FileTimeToSystemTime(&instant, &time));
+    EXPECT_EQ(Show(time), "2001-02-03 04:05:06.789");
+    EXPECT_EQ(time.wDayOfWeek, 6);
+    const FILETIME last{0xFFFFFFFF, 0x7FFFFFFF};
+    ASSERT_TRUE(FileTimeToSystemTime(&last, &time));
+    EXPECT_EQ(time.wYear, 30828);
+    const FILETIME negative{0, 0x80000000};
+    EXPECT_FALSE(FileTimeToSystemTime(&negative, &time));
+}
+
+// The local offset is the one of the instant itself, summer time included.
+TEST_F(DateTest, LocalFileTimesUseTheOffsetOfTheirInstant) {
+    const char* previous = std::getenv("TZ");
+    const std::string saved = previous ? previous : "";
+    const auto fileTime = [](std::int64_t unixSeconds) {
+        const auto ticks = static_cast<std::uint64_t>((unixSeconds + 11644473600LL) * 10000000LL);
+        return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(ticks >> 32)};
+    };
+    const auto localHour = [](const FILETIME& utc) {
+        FILETIME local{};
+        SYSTEMTIME time{};
+        EXPECT_TRUE(FileTimeToLocalFileTime(&utc, &local));
+        EXPECT_TRUE(FileTimeToSystemTime(&local, &time));
+        return static_cast<int>(time.wHour);
+    };
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+    EXPECT_EQ(localHour(fileTime(1673784000)), 13); // 2023-01-15 12:00 UTC
+    EXPECT_EQ(localHour(fileTime(1689422400)), 14); // 2023-07-15 12:00 UTC
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    EXPECT_EQ(localHour(fileTime(1689422400)), 12);
+    setenv("TZ", "EST5", 1);
+    tzset();
+    // Before 1601 in local time there is nothing to show.
+    const FILETIME first{0, 0};
+    FILETIME local{};
+    EXPECT_FALSE(FileTimeToLocalFileTime(&first, &local));
+    if (previous)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+TEST_F(DateTest, AutomationStringsAreCountedAndTerminated) {
+    const long before = LiveAutomationStrings();
+    BSTR text = SysAllocString(u"abc");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(SysStringLen(text), 3u);
+    EXPECT_EQ(text[3], u'\0');
+    std::uint32_t prefix = 0;
+    std::memcpy(&prefix, reinterpret_cast<char*>(text) - sizeof prefix, sizeof prefix);
+    EXPECT_EQ(prefix, 6u);
+    EXPECT_EQ(LiveAutomationStrings(), before + 1);
+    BSTR empty = SysAllocString(u"");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(SysStringLen(empty), 0u);
+    EXPECT_EQ(SysAllocString(nullptr), nullptr);
+    EXPECT_EQ(SysStringLen(nullptr), 0u);
+    SysFreeString(nullptr);
+    SysFreeString(text);
+    SysFreeString(empty);
+    EXPECT_EQ(LiveAutomationStrings(), before);
+}
+
+QDateTime WallTime(const SYSTEMTIME& time) {
+    return QDateTime(QDate(time.wYear, time.wMonth, time.wDay),
+                     QTime(time.wHour, time.wMinute, time.wSecond), Qt::UTC);
+}
+
+std::u16string DateText(DATE date) {
+    BSTR text = nullptr;
+    const HRESULT result = VarBstrFromDate(date, LOCALE_USER_DEFAULT, 0, &text);
+    EXPECT_EQ(result, S_OK);
+    std::u16string copy = text ? std::u16string(text, SysStringLen(text)) : u"";
+    SysFreeString(text);
+    return copy;
+}
+
+// The hand-made formatter writes what the locale itself writes, for locales with other digits,
+// quoted text, twelve-hour clocks and month names.
+TEST_F(DateTest, DateTextIsTheLocalesShortDateAndTime) {
+    const QLocale locales[] = {
+        QLocale(QLocale::English, QLocale::UnitedStates),
+        QLocale(QLocale::German, QLocale::Germany),
+        QLocale(QLocale::French, QLocale::France),
+        QLocale(QLocale::Japanese, QLocale::Japan),
+        QLocale::c(),
+        QLocale::system(),
+        QLocale(QLocale::English, QLocale::UnitedKingdom),
+        QLocale(QLocale::Korean, QLocale::SouthKorea),
+        QLocale(QLocale::Arabic, QLocale::Egypt),
+        QLocale(QLocale::Bulgarian, QLocale::Bulgaria),
+        QLocale(QLocale::Finnish, QLocale::Finland),
+        QLocale(QLocale::Hindi, QLocale::India),
+        QLocale(QLocale::Burmese, QLocale::Myanmar),
+        QLocale(QLocale::Chinese, QLocale::China),
+        QLocale(QLocale::Hebrew, QLocale::Israel),
+        QLocale(QLocale::Persian, QLocale::Iran),
+    };
+    const SYSTEMTIME times[] = {
+        Time(2023, 1, 5, 14, 3, 9),   Time(1999, 12, 31, 0, 0, 0),    Time(2000, 2, 29, 12, 30, 59),
+        Time(100, 1, 1, 0, 0, 0),     Time(9999, 12, 31, 23, 59, 59), Time(1899, 12, 29, 6, 0, 0),
+        Time(1970, 6, 15, 11, 59, 1), Time(1605, 11, 5, 23, 0, 0),
+    };
+    for (const QLocale& locale : locales) {
+        QLocale::setDefault(locale);
+        for (const SYSTEMTIME& time : times) {
+            DATE date = 0;
+            ASSERT_TRUE(SystemTimeToVariantTime(&time, &date));
+            EXPECT_EQ(Narrow(DateText(date)),
+                      locale.toString(WallTime(time), QLocale::ShortFormat).toStdString())
+                << locale.name().toStdString() << " " << Show(time);
+        }
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(DateText(44931.0 + 50589.0 / 86400.0), u"1/5/23 2:03 PM");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(DateText(44931.0 + 50589.0 / 86400.0), u"05.01.23 14:03");
+}
+
+TEST_F(DateTest, DateTextRoundsToTheNearestSecond) {
+    QLocale::setDefault(QLocale::c());
+    // 23:59:59.6 on 2023-01-05 is midnight of the next day.
+    EXPECT_EQ(DateText(44931.0 + 86399.6 / 86400.0), u"6 Jan 2023 00:00:00");
+    EXPECT_EQ(DateText(44931.0 + 86399.4 / 86400.0), u"5 Jan 2023 23:59:59");
+}
+
+TEST_F(DateTest, InvalidDatesHaveNoText) {
+    for (const DATE invalid :
+         {-657435.0, 2958466.0, 2958465.99999999, std::numeric_limits<double>::quiet_NaN()}) {
+        BSTR text = reinterpret_cast<BSTR>(&text);
+        EXPECT_EQ(VarBstrFromDate(invalid, LOCALE_USER_DEFAULT, 0, &text), DISP_E_TYPEMISMATCH);
+        EXPECT_EQ(text, nullptr);
+    }
+    EXPECT_EQ(VarBstrFromDate(0.0, LOCALE_USER_DEFAULT, 0, nullptr), E_POINTER);
+}
+
+// Formats beyond the locales' short ones: names of days and months, quotes, odd repeat counts and
+// the cases of the morning/afternoon marker.
+TEST_F(DateTest, PatternsMatchTheLocalesFormatter) {
+    const char* formats[] = {
+        "dddd d MMMM yyyy 'at' h:mm:ss ap",
+        "ddd dd MMM yy HH:mm A",
+        "'' 'it''s' yyy ddddd MMMMM",
+        "hh 'o''clock' AP",
+        "Ap aP a A h",
+        "'unterminated yyyy",
+        "H:m:s HH:mm:ss",
+        "yyyyy y M d",
+        "h:mm (no marker)",
+        "zzz t",
+    };
+    const QLocale locales[] = {QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::German, QLocale::Germany),
+                               QLocale(QLocale::Japanese, QLocale::Japan),
+                               QLocale(QLocale::Arabic, QLocale::Egypt)};
+    const SYSTEMTIME times[] = {Time(2023, 1, 5, 14, 3, 9), Time(2024, 7, 14, 0, 30, 0),
+                                Time(1987, 10, 4, 12, 0, 5)};
+    for (const QLocale& locale : locales) {
+        for (const char* format : formats) {
+            const DateTimePattern pattern(locale, QString::fromUtf8(format));
+            EXPECT_EQ(pattern.IsCompiled(), std::strchr(format, 'z') == nullptr) << format;
+            for (const SYSTEMTIME& time : times) {
+                DATE date = 0;
+                ASSERT_TRUE(SystemTimeToVariantTime(&time, &date));
+                CivilDateTime parts{};
+                ASSERT_TRUE(SplitAutomationDate(date, true, &parts));
+                std::u16string text;
+                pattern.Append(parts, text);
+                EXPECT_EQ(text, WideOf(locale.toString(WallTime(time), QString::fromUtf8(format))))
+                    << locale.name().toStdString() << " '" << format << "' " << Show(time);
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "platform/shellapi/FileNameText.h"
+#include "platform/shellapi/ShellApi.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+std::uint64_t Ticks(const FILETIME& time) {
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+std::uint64_t TicksOfUnix(std::int64_t seconds, long nanoseconds) {
+    return static_cast<std::uint64_t>(seconds + 11644473600LL) * 10000000ULL +
+           static_cast<std::uint64_t>(nanoseconds / 100);
+}
+
+std::uint64_t Size(const WIN32_FILE_ATTRIBUTE_DATA& data) {
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+void SetModified(const std::string& path, std::int64_t seconds, long nanoseconds, int flags = 0) {
+    const timespec times[2] = {{static_cast<time_t>(seconds - 100), 0},
+                               {static_cast<time_t>(seconds), nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, flags), 0) << path;
+}
+
+class FileStatusTest : public ReleasedResourcesTest {
+protected:
+    void SetUp() override {
+        ReleasedResourcesTest::SetUp();
+        folder = MakeFixtureDirectory("status");
+    }
+
+    // The status of a path; the test fails when the query does.
+    WIN32_FILE_ATTRIBUTE_DATA Status(const std::string& path) {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        EXPECT_TRUE(
+            GetFileAttributesExW(WideFromFileName(path).c_str(), GetFileExInfoStandard, &data))
+            << path << " error " << GetLastError();
+        return data;
+    }
+    DWORD Failure(const std::string& path) {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        SetLastError(0);
+        EXPECT_FALSE(
+            GetFileAttributesExW(WideFromFileName(path).c_str(), GetFileExInfoStandard, &data))
+            << path;
+        return GetLastError();
+    }
+
+    std::string folder;
+};
+
+TEST_F(FileStatusTest, FilesReportSizeAndTimes) {
+    const std::string file = folder + "/file.bin";
+    WriteFixtureFile(file, std::string(5000, 'x'));
+    SetModified(file, 981173106, 789000000); // 2001-02-03 04:05:06.789 UTC
+    const WIN32_FILE_ATTRIBUTE_DATA data = Status(file);
+    EXPECT_EQ(data.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(Size(data), 5000u);
+    EXPECT_EQ(Ticks(data.ftLastWriteTime), TicksOfUnix(981173106, 789000000));
+    EXPECT_EQ(Ticks(data.ftLastAccessTime), TicksOfUnix(981173006, 0));
+    EXPECT_GT(Ticks(data.ftCreationTime), TicksOfUnix(1500000000, 0)); // made by this test
+    SYSTEMTIME time{};
+    FILETIME written = data.ftLastWriteTime;
+    ASSERT_TRUE(FileTimeToSystemTime(&written, &time));
+    EXPECT_EQ(time.wYear, 2001);
+    EXPECT_EQ(time.wSecond, 6);
+}
+
+TEST_F(FileStatusTest, SizesBeyondFourGigabytesUseTheHighWord) {
+    const std::string file = folder + "/sparse.bin";
+    WriteFixtureFile(file);
+    ASSERT_EQ(::truncate(file.c_str(), 5LL * 1024 * 1024 * 1024 + 3), 0);
+    const WIN32_FILE_ATTRIBUTE_DATA data = Status(file);
+    EXPECT_EQ(data.nFileSizeHigh, 1u);
+    EXPECT_EQ(data.nFileSizeLow, 1024u * 1024 * 1024 + 3);
+}
+
+TEST_F(FileStatusTest, KindsOfFiles) {
+    MakeFixtureFolder(folder + "/dir");
+    WriteFixtureFile(folder + "/target.txt", "12345");
+    WriteFixtureFile(folder + "/.hidden", "x");
+    ASSERT_EQ(::symlink("target.txt", (folder + "/link").c_str()), 0);
+    ASSERT_EQ(::symlink("dir", (folder + "/dirlink").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (folder + "/broken").c_str()), 0);
+    ASSERT_EQ(::symlink("loop", (folder + "/loop").c_str()), 0);
+    ASSERT_EQ(::mkfifo((folder + "/fifo").c_str(), 0600), 0);
+    SetModified(folder + "/target.txt", 1000000000, 0);
+    SetModified(folder + "/broken", 1200000000, 0, AT_SYMLINK_NOFOLLOW);
+
+    const DWORD writable = ~FILE_ATTRIBUTE_READONLY;
+    const WIN32_FILE_ATTRIBUTE_DATA directory = Status(folder + "/dir");
+    EXPECT_EQ(directory.dwFileAttributes & writable, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(Size(directory), 0u);
+
+    // A link reports the file it names, and that it is a link.
+    const WIN32_FILE_ATTRIBUTE_DATA link = Status(folder + "/link");
+    EXPECT_EQ(link.dwFileAttributes & writable, FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(Size(link), 5u);
+    EXPECT_EQ(Ticks(link.ftLastWriteTime), TicksOfUnix(1000000000, 0));
+    EXPECT_EQ(Status(folder + "/dirlink").dwFileAttributes & writable,
+              FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+
+    // A link that names nothing is the link itself.
+    const WIN32_FILE_ATTRIBUTE_DATA broken = Status(folder + "/broken");
+    EXPECT_EQ(broken.dwFileAttributes, FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(Ticks(broken.ftLastWriteTime), TicksOfUnix(1200000000, 0));
+    EXPECT_EQ(Status(folder + "/loop").dwFileAttributes, FILE_ATTRIBUTE_REPARSE_POINT);
+
+    // Special files are never opened: a FIFO without a writer would block an open.
+    EXPECT_EQ(Status(folder + "/fifo").dwFileAttributes & writable, FILE_ATTRIBUTE_DEVICE);
+    EXPECT_EQ(Status("/dev/null").dwFileAttributes & writable, FILE_ATTRIBUTE_DEVICE);
+    const std::string socketPath = folder + "/socket";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socket, 0);
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(Status(socketPath).dwFileAttributes & writable, FILE_ATTRIBUTE_DEVICE);
+    ::close(socket);
+
+    EXPECT_EQ(Status(folder + "/.hidden").dwFileAttributes & writable, FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(Status(folder + "/dir/.").dwFileAttributes & writable, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(Status(folder + "/dir/..").dwFileAttributes & writable, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(Status(folder + "/dir/").dwFileAttributes & writable, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(Status("/").dwFileAttributes & writable, FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST_F(FileStatusTest, FilesTheUserCannotWriteAreReadOnly) {
+    const std::string file = folder + "/locked.txt";
+    WriteFixtureFile(file, "x");
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    const DWORD attributes = Status(file).dwFileAttributes;
+    if (::geteuid() == 0) {
+        // The superuser may write any file.
+        EXPECT_EQ(attributes, FILE_ATTRIBUTE_NORMAL);
+    } else {
+        EXPECT_EQ(attributes, FILE_ATTRIBUTE_READONLY);
+    }
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    EXPECT_EQ(Status(file).dwFileAttributes, FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(FileStatusTest, NamesThatAreNotUtf8) {
+    const std::string file = folder + "/bad\xff\xfe name.txt";
+    WriteFixtureFile(file, "abc");
+    EXPECT_EQ(Size(Status(file)), 3u);
+}
+
+TEST_F(FileStatusTest, FailuresSayWhatIsMissing) {
+    WriteFixtureFile(folder + "/file.txt", "x");
+    EXPECT_EQ(Failure(folder + "/missing.txt"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(Failure(folder + "/missing/file.txt"), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(Failure(folder + "/file.txt/inside"), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(Failure("relative-missing-name"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(Failure(""), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(Failure(folder + "/" + std::string(300, 'n')), ERROR_FILENAME_EXCED_RANGE);
+
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    const std::u16string path = WideFromFileName(folder + "/file.txt");
+    EXPECT_FALSE(GetFileAttributesExW(path.c_str(), 1, &data));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, nullptr));
+    EXPECT_FALSE(GetFileAttributesExW(nullptr, GetFileExInfoStandard, &data));
+}
+
+// Paths are never cut: up to the kernel's limit they are one call, beyond it they are walked.
+TEST_F(FileStatusTest, LongPaths) {
+    std::string path = folder;
+    int directory = ::open(folder.c_str(), O_PATH | O_DIRECTORY);
+    ASSERT_GE(directory, 0);
+    const std::string component(200, 'd');
+    bool nearLimitChecked = false;
+    while (path.size() < 6000) {
+        ASSERT_EQ(::mkdirat(directory, component.c_str(), 0755), 0);
+        const int next = ::openat(directory, component.c_str(), O_PATH | O_DIRECTORY);
+        ::close(directory);
+        directory = next;
+        ASSERT_GE(directory, 0);
+        path += "/" + component;
+        const int file = ::openat(directory, "f.txt", O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(::write(file, "1234567", 7), 7);
+        ::close(file);
+        const std::string filePath = path + "/f.txt";
+        if (filePath.size() > PATH_MAX - 300 && filePath.size() < PATH_MAX)
+            nearLimitChecked = true;
+        EXPECT_EQ(Size(Status(filePath)), 7u) << filePath.size() << " bytes";
+        EXPECT_EQ(Status(path).dwFileAttributes & ~FILE_ATTRIBUTE_READONLY,
+                  FILE_ATTRIBUTE_DIRECTORY);
+    }
+    EXPECT_TRUE(nearLimitChecked);
+    EXPECT_EQ(Failure(path + "/missing.txt"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(Failure(path + "/missing/f.txt"), ERROR_PATH_NOT_FOUND);
+    ::close(directory);
+}
+
+} // namespace
