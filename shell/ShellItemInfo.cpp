@@ -55,8 +55,7 @@ CString NameFromStrRet(STRRET& name, IMalloc* allocator, LPCITEMIDLIST relativeI
 
 } // namespace
 
-CString ShellItemDisplayName(IShellFolder* folder, LPCITEMIDLIST relativeIdList,
-                             BOOL parsingName) {
+CString ShellItemDisplayName(IShellFolder* folder, LPCITEMIDLIST relativeIdList, BOOL parsingName) {
     if (!folder)
         ThrowInvalidArgException();
     IMalloc* allocator = nullptr;

@@ -10,7 +10,9 @@ CShellManager* ShellManagerInstance = nullptr;
 namespace {
 
 // Records are packed, so their counts are read through the packed field at any address.
-UINT RecordSize(LPCITEMIDLIST item) { return item->mkid.cb; }
+UINT RecordSize(LPCITEMIDLIST item) {
+    return item->mkid.cb;
+}
 
 LPCITEMIDLIST Advance(LPCITEMIDLIST item) {
     return reinterpret_cast<LPCITEMIDLIST>(reinterpret_cast<const BYTE*>(item) + RecordSize(item));

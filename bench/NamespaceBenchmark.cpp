@@ -1,0 +1,288 @@
+// How much the namespace costs over the file system itself, on a folder of 100,000 files:
+//   (a) a plain readdir + fstatat loop, the least any listing can do;
+//   (b) what a list row needs, through the Desktop: ParseDisplayName, BindToObject,
+//       EnumObjects, and per item its display name, type name and icon index, a status query
+//       on its parsing name, size text and date text.
+// Prints both times, the ratio b/a (the target is at most 1.5) and the memory an enumerated item
+// keeps alive. Run by hand: bench_namespace [file count].
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/shellapi/FileNameText.h"
+#include "platform/shellapi/ShellApi.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string MakeFolder(int count) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-bench-XXXXXX");
+    if (!mkdtemp(pattern.data()))
+        std::abort();
+    const std::string folder = pattern + "/files";
+    std::filesystem::create_directories(folder);
+    const char* stems[] = {"report ", "IMG_", "notes-", "Track ", "data"};
+    const char* suffixes[] = {".txt", ".jpg", ".png", ".pdf", ".tar.gz", ".cpp", ".mp3", ""};
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < count; ++i) {
+        const std::string name = stems[i % 5] + std::to_string(i) + suffixes[(i / 5) % 8];
+        const int file = ::openat(fd, name.c_str(), O_CREAT | O_WRONLY, 0644);
+        if (file < 0)
+            std::abort();
+        if (i % 3 == 0 && ::write(file, "some content\n", 13) != 13)
+            std::abort();
+        ::close(file);
+    }
+    ::close(fd);
+    return pattern;
+}
+
+// (a) The file system alone.
+long PlainListing(const std::string& folder) {
+    DIR* directory = ::opendir(folder.c_str());
+    long count = 0;
+    long long bytes = 0;
+    while (const dirent* entry = ::readdir(directory)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        struct stat status;
+        if (::fstatat(::dirfd(directory), entry->d_name, &status, 0) == 0) {
+            bytes += status.st_size;
+            ++count;
+        }
+    }
+    ::closedir(directory);
+    return count + (bytes < 0 ? 1 : 0);
+}
+
+std::u16string TakeName(IShellFolder* folder, PCUITEMID_CHILD list, SHGDNF flags) {
+    STRRET name{};
+    if (FAILED(folder->GetDisplayNameOf(list, flags, &name)) || name.uType != STRRET_WSTR)
+        return {};
+    std::u16string text(name.pOleStr);
+    CoTaskMemFree(name.pOleStr);
+    return text;
+}
+
+// The absolute list of a child, as a list row keeps it.
+ITEMIDLIST* Join(const ITEMIDLIST* parent, const ITEMIDLIST* child, size_t parentRecords) {
+    size_t childBytes = 0;
+    USHORT cb;
+    std::memcpy(&cb, child, 2);
+    childBytes = cb;
+    auto* joined = static_cast<BYTE*>(CoTaskMemAlloc(parentRecords + childBytes + 2));
+    std::memcpy(joined, parent, parentRecords);
+    std::memcpy(joined + parentRecords, child, childBytes + 2);
+    return reinterpret_cast<ITEMIDLIST*>(joined);
+}
+
+size_t RecordBytes(const ITEMIDLIST* list) {
+    size_t size = 0;
+    for (auto* at = reinterpret_cast<const BYTE*>(list);;) {
+        USHORT cb;
+        std::memcpy(&cb, at, 2);
+        if (cb == 0)
+            return size;
+        size += cb;
+        at += cb;
+    }
+}
+
+// Time spent in each step of (b), summed over a run, when asked for.
+struct StepTimes {
+    double enumerate = 0, displayName = 0, fileInfo = 0, parsingName = 0, status = 0, sizeText = 0,
+           dateText = 0;
+};
+StepTimes* steps = nullptr;
+
+struct StepTimer {
+    explicit StepTimer(double* total) : total(total), start(Clock::now()) {}
+    ~StepTimer() {
+        if (steps)
+            *total += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    double* total;
+    Clock::time_point start;
+};
+double ignoredStep = 0;
+#define STEP(field) StepTimer timer##field(steps ? &steps->field : &ignoredStep)
+
+struct RowCost {
+    long items = 0;
+    size_t listBytes = 0;      // relative lists' bytes
+    size_t allocatorBytes = 0; // relative lists as the allocator holds them
+    long long heapGrowth = 0;  // the heap's growth while all relative lists are held
+};
+
+// (b) Through the namespace, doing what a list row needs. `keep` holds the relative lists, as
+// the rows do, to measure them; else they are freed at once.
+RowCost NamespaceListing(const std::string& folderPath, bool keep) {
+    RowCost cost;
+    const long long heapBefore = static_cast<long long>(mallinfo2().uordblks);
+    IShellFolder* desktop = nullptr;
+    SHGetDesktopFolder(&desktop);
+    std::u16string path = WideFromFileName(folderPath);
+    PIDLIST_RELATIVE absolute = nullptr;
+    if (FAILED(
+            desktop->ParseDisplayName(nullptr, nullptr, path.data(), nullptr, &absolute, nullptr)))
+        std::abort();
+    void* object = nullptr;
+    if (FAILED(desktop->BindToObject(absolute, nullptr, IID_IShellFolder, &object)))
+        std::abort();
+    auto* folder = static_cast<IShellFolder*>(object);
+    IEnumIDList* enumerator = nullptr;
+    if (FAILED(folder->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &enumerator)))
+        std::abort();
+    IMalloc* allocator = nullptr;
+    SHGetMalloc(&allocator);
+    const size_t parentRecords = RecordBytes(absolute);
+    std::vector<PITEMID_CHILD> kept;
+    PITEMID_CHILD child = nullptr;
+    ULONG fetched = 0;
+    WCHAR sizeText[255];
+    long long checksum = 0;
+    for (;;) {
+        {
+            STEP(enumerate);
+            if (enumerator->Next(1, &child, &fetched) != S_OK || fetched != 1)
+                break;
+        }
+        ++cost.items;
+        std::u16string name;
+        {
+            STEP(displayName);
+            name = TakeName(folder, child, SHGDN_NORMAL);
+        }
+        ITEMIDLIST* full = Join(absolute, child, parentRecords);
+        SHFILEINFOW info{};
+        {
+            STEP(fileInfo);
+            SHGetFileInfoW(reinterpret_cast<LPCWSTR>(full), 0, &info, sizeof info,
+                           SHGFI_PIDL | SHGFI_TYPENAME | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+        }
+        std::u16string parsing;
+        {
+            STEP(parsingName);
+            parsing = TakeName(folder, child, SHGDN_FORPARSING);
+        }
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        bool found;
+        {
+            STEP(status);
+            found = GetFileAttributesExW(parsing.c_str(), GetFileExInfoStandard, &data);
+        }
+        if (found) {
+            const std::int64_t size =
+                (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+            {
+                STEP(sizeText);
+                StrFormatKBSizeW(size, sizeText, 255);
+            }
+            STEP(dateText);
+            FILETIME local{};
+            SYSTEMTIME time{};
+            DATE date = 0;
+            BSTR dateText = nullptr;
+            if (FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) &&
+                FileTimeToSystemTime(&local, &time) && SystemTimeToVariantTime(&time, &date) &&
+                SUCCEEDED(VarBstrFromDate(date, LOCALE_USER_DEFAULT, 0, &dateText))) {
+                checksum += SysStringLen(dateText);
+                SysFreeString(dateText);
+            }
+            checksum += sizeText[0];
+        }
+        checksum += static_cast<long long>(name.size() + info.iIcon + info.szTypeName[0]);
+        CoTaskMemFree(full);
+        if (keep) {
+            cost.listBytes += RecordBytes(child) + 2;
+            cost.allocatorBytes += allocator->GetSize(child);
+            kept.push_back(child);
+        } else {
+            CoTaskMemFree(child);
+        }
+    }
+    cost.heapGrowth = static_cast<long long>(mallinfo2().uordblks) - heapBefore;
+    for (PITEMID_CHILD list : kept)
+        CoTaskMemFree(list);
+    allocator->Release();
+    enumerator->Release();
+    folder->Release();
+    CoTaskMemFree(absolute);
+    desktop->Release();
+    if (checksum == 42)
+        std::puts("");
+    return cost;
+}
+
+template <typename Work>
+double BestSeconds(int runs, Work work) {
+    double best = 1e30;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = Clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::printf("making %d files...\n", count);
+    const std::string root = MakeFolder(count);
+    setenv("HOME", root.c_str(), 1); // nothing of this machine's home is read
+    QGuiApplication application(argc, argv);
+    const std::string folder = root + "/files";
+
+    // Warm the caches (dentries, type names, icons) once, then take the best of a few runs.
+    PlainListing(folder);
+    NamespaceListing(folder, false);
+    const double plain = BestSeconds(5, [&] { PlainListing(folder); });
+    const double shell = BestSeconds(5, [&] { NamespaceListing(folder, false); });
+    const RowCost cost = NamespaceListing(folder, true);
+
+    std::printf("(a) readdir + fstatat:            %8.1f ms  (%.0f ns per item)\n", plain * 1e3,
+                plain * 1e9 / count);
+    std::printf("(b) namespace, all row texts:     %8.1f ms  (%.0f ns per item)\n", shell * 1e3,
+                shell * 1e9 / count);
+    std::printf("ratio b/a:                        %8.2f  (target <= 1.5)\n", shell / plain);
+    std::printf("items enumerated:                 %8ld\n", cost.items);
+    std::printf("relative list bytes per item:     %8.1f\n",
+                static_cast<double>(cost.listBytes) / cost.items);
+    std::printf("allocator bytes per item:         %8.1f  (with the block header: %.1f)\n",
+                static_cast<double>(cost.allocatorBytes) / cost.items,
+                static_cast<double>(cost.allocatorBytes) / cost.items + 16.0);
+    std::printf("heap growth per item held:        %8.1f\n",
+                static_cast<double>(cost.heapGrowth) / cost.items);
+    StepTimes times;
+    steps = &times;
+    NamespaceListing(folder, false);
+    steps = nullptr;
+    std::printf("(b) by step, ns per item: enumerate %.0f, display name %.0f, type and icon %.0f, "
+                "parsing name %.0f, status query %.0f, size text %.0f, date text %.0f\n",
+                times.enumerate * 1e9 / count, times.displayName * 1e9 / count,
+                times.fileInfo * 1e9 / count, times.parsingName * 1e9 / count,
+                times.status * 1e9 / count, times.sizeText * 1e9 / count,
+                times.dateText * 1e9 / count);
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The Desktop, root of the namespace: Home, Computer and Trash, then the entries of the desktop
+// directory (the home folder when there is none). Its parser takes absolute paths, "~" and
+// "~/...", "computer:///" and "trash:///...".
+
+#include <string>
+
+#include "platform/shellapi/ShellFolderBase.h"
+
+class CDesktopFolder final : public CShellFolderBase {
+public:
+    CDesktopFolder();
+
+    HRESULT ParseDisplayName(HWND owner, IBindCtx* bindContext, LPWSTR displayName, ULONG* eaten,
+                             PIDLIST_RELATIVE* list, ULONG* attributes) override;
+    HRESULT EnumObjects(HWND owner, SHCONTF flags, IEnumIDList** enumerator) override;
+
+protected:
+    HRESULT BindChild(const ItemRecord& record, CShellFolderBase** folder) override;
+    SFGAOF AttributesOfChild(const ItemRecord& record, SFGAOF requested) override;
+    HRESULT NameOfChild(const ItemRecord& record, SHGDNF flags, std::u16string* name) override;
+    HRESULT NameOfSelf(SHGDNF flags, std::u16string* name) override;
+
+private:
+    // Read once per Desktop object: a changed setting shows in the next SHGetDesktopFolder.
+    std::string desktopDirectory;
+};

@@ -1,0 +1,110 @@
+#include "platform/shellapi/FileSystemFolder.h"
+
+#include <cerrno>
+
+#include "platform/shellapi/Enumerator.h"
+#include "platform/shellapi/FileNameText.h"
+#include "platform/shellapi/FileSystemAccess.h"
+#include "platform/shellapi/ItemProperties.h"
+#include "platform/shellapi/PathParsing.h"
+
+HRESULT EnumerateDirectory(const std::string& path, SHCONTF flags, std::vector<std::string> records,
+                           IEnumIDList** enumerator, bool failWhenUnreadable) {
+    DIR* directory = nullptr;
+    if (flags & (SHCONTF_FOLDERS | SHCONTF_NONFOLDERS)) {
+        UniqueFd fd(OpenDirectory(path));
+        if (!fd.Valid()) {
+            if (failWhenUnreadable)
+                return HresultFromErrno(errno, false);
+        } else {
+            directory = ::fdopendir(fd.Get());
+            if (!directory) {
+                if (failWhenUnreadable)
+                    return HresultFromErrno(errno, false);
+            } else {
+                fd.Release();
+            }
+        }
+    }
+    *enumerator = new CItemEnumerator(std::move(records), directory, flags);
+    return S_OK;
+}
+
+HRESULT NameOfEntry(const ItemRecord& record, const std::string& directory, SHGDNF flags,
+                    std::u16string* name) {
+    if (record.kind != ItemKind::Entry)
+        return E_INVALIDARG;
+    if ((flags & SHGDN_FORPARSING) && !(flags & SHGDN_INFOLDER))
+        *name = WideFromName(JoinPath(directory, record.name));
+    else
+        *name = WideFromName(record.name);
+    return S_OK;
+}
+
+void ReportParsedAttributes(PCUIDLIST_RELATIVE list, const std::string& directory,
+                            ULONG* attributes) {
+    if (!attributes)
+        return;
+    // The last record's parent folder is the directory joined with the records before it.
+    std::string parent = directory;
+    const SHITEMID* last = LastRecord(list);
+    for (const SHITEMID* at = &list->mkid; at != last; at = NextRecord(at)) {
+        ItemRecord record;
+        if (ReadItemRecord(at, &record))
+            parent = JoinPath(parent, record.name);
+    }
+    ItemRecord record;
+    if (!last || !ReadItemRecord(last, &record)) {
+        *attributes = 0;
+        return;
+    }
+    *attributes = AttributesOf(record, ItemParent{ParentKind::Directory, parent}, *attributes);
+}
+
+CFileSystemFolder::CFileSystemFolder(std::string path) : path(std::move(path)) {}
+
+HRESULT CFileSystemFolder::ParseDisplayName(HWND, IBindCtx*, LPWSTR displayName, ULONG* eaten,
+                                            PIDLIST_RELATIVE* list, ULONG* attributes) {
+    if (!list)
+        return E_INVALIDARG;
+    *list = nullptr;
+    if (!displayName)
+        return E_INVALIDARG;
+    const std::u16string_view text(displayName);
+    std::string records;
+    const HRESULT result = ParseRelativePath(path, FileNameFromWide(text), &records);
+    if (FAILED(result))
+        return result;
+    *list = MakeIdList(records);
+    if (!*list)
+        return E_OUTOFMEMORY;
+    if (eaten)
+        *eaten = static_cast<ULONG>(text.size());
+    ReportParsedAttributes(*list, path, attributes);
+    return S_OK;
+}
+
+HRESULT CFileSystemFolder::EnumObjects(HWND, SHCONTF flags, IEnumIDList** enumerator) {
+    if (!enumerator)
+        return E_INVALIDARG;
+    *enumerator = nullptr;
+    return EnumerateDirectory(path, flags, {}, enumerator, true);
+}
+
+HRESULT CFileSystemFolder::BindChild(const ItemRecord& record, CShellFolderBase** folder) {
+    if (record.kind != ItemKind::Entry || !record.IsFolder())
+        return E_INVALIDARG;
+    *folder = new CFileSystemFolder(JoinPath(path, record.name));
+    return S_OK;
+}
+
+SFGAOF CFileSystemFolder::AttributesOfChild(const ItemRecord& record, SFGAOF requested) {
+    if (record.kind != ItemKind::Entry)
+        return 0;
+    return AttributesOf(record, ItemParent{ParentKind::Directory, path}, requested);
+}
+
+HRESULT CFileSystemFolder::NameOfChild(const ItemRecord& record, SHGDNF flags,
+                                       std::u16string* name) {
+    return NameOfEntry(record, path, flags, name);
+}

@@ -1,0 +1,212 @@
+#include "platform/shellapi/ItemIdFormat.h"
+
+#include <cstring>
+
+#include "platform/shellapi/ShellApi.h"
+
+namespace {
+
+USHORT ReadU16(const BYTE* at) {
+    USHORT value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+void AppendU16(std::string* out, size_t value) {
+    const USHORT narrow = static_cast<USHORT>(value);
+    out->append(reinterpret_cast<const char*>(&narrow), sizeof narrow);
+}
+
+std::string Header(ItemKind kind, BYTE flags, SpecialFile special) {
+    std::string record(itemHeaderSize, '\0');
+    record[2] = static_cast<char>(itemFormatTag);
+    record[3] = static_cast<char>(kind);
+    record[4] = static_cast<char>(flags);
+    record[5] = static_cast<char>(special);
+    return record;
+}
+
+// Writes the final count into the first two bytes; a record past 65,535 bytes cannot exist.
+std::string Finish(std::string record) {
+    if (record.size() > 0xFFFF)
+        return {};
+    const USHORT size = static_cast<USHORT>(record.size());
+    std::memcpy(record.data(), &size, sizeof size);
+    return record;
+}
+
+// Reads a u16-counted piece at `at`; false when it runs past `end`.
+bool ReadCounted(const BYTE*& at, const BYTE* end, std::string_view* out) {
+    if (end - at < 2)
+        return false;
+    const USHORT length = ReadU16(at);
+    at += 2;
+    if (end - at < length)
+        return false;
+    *out = std::string_view(reinterpret_cast<const char*>(at), length);
+    at += length;
+    return true;
+}
+
+} // namespace
+
+bool ReadItemRecord(const SHITEMID* record, ItemRecord* out) {
+    if (!record)
+        return false;
+    const auto* bytes = reinterpret_cast<const BYTE*>(record);
+    const USHORT size = ReadU16(bytes);
+    if (size < itemHeaderSize || bytes[2] != itemFormatTag)
+        return false;
+    ItemRecord view;
+    view.raw = record;
+    view.size = size;
+    view.kind = static_cast<ItemKind>(bytes[3]);
+    view.flags = bytes[4];
+    view.special = static_cast<SpecialFile>(bytes[5]);
+    if (bytes[5] > static_cast<BYTE>(SpecialFile::BlockDevice))
+        return false;
+    const BYTE* at = bytes + itemHeaderSize;
+    const BYTE* end = bytes + size;
+    const auto rest = [&] {
+        return std::string_view(reinterpret_cast<const char*>(at), static_cast<size_t>(end - at));
+    };
+    switch (view.kind) {
+    case ItemKind::Home:
+    case ItemKind::Computer:
+    case ItemKind::Trash:
+        if (at != end)
+            return false;
+        break;
+    case ItemKind::Entry:
+        view.name = rest();
+        if (view.name.empty())
+            return false;
+        break;
+    case ItemKind::Drive:
+        if (!ReadCounted(at, end, &view.mountPoint) || view.mountPoint.empty())
+            return false;
+        view.name = rest();
+        break;
+    case ItemKind::TrashEntry:
+        if (!ReadCounted(at, end, &view.trashDirectory) ||
+            !ReadCounted(at, end, &view.trashFileName) || view.trashFileName.empty())
+            return false;
+        view.name = rest();
+        break;
+    default:
+        return false;
+    }
+    *out = view;
+    return true;
+}
+
+std::string MakeVirtualRecord(ItemKind kind) {
+    return Finish(Header(kind, ItemFlag::Folder, {}));
+}
+
+std::string MakeEntryRecord(std::string_view name, BYTE flags, SpecialFile special) {
+    std::string record = Header(ItemKind::Entry, flags, special);
+    record.append(name);
+    return Finish(std::move(record));
+}
+
+std::string MakeDriveRecord(std::string_view mountPoint, std::string_view displayName, BYTE flags) {
+    std::string record = Header(ItemKind::Drive, flags | ItemFlag::Folder, SpecialFile::None);
+    AppendU16(&record, mountPoint.size());
+    record.append(mountPoint);
+    record.append(displayName);
+    if (mountPoint.size() > 0xFFFF)
+        return {};
+    return Finish(std::move(record));
+}
+
+std::string MakeTrashEntryRecord(std::string_view trashDirectory, std::string_view trashFileName,
+                                 std::string_view originalName, BYTE flags, SpecialFile special) {
+    if (trashDirectory.size() > 0xFFFF || trashFileName.size() > 0xFFFF)
+        return {};
+    std::string record = Header(ItemKind::TrashEntry, flags, special);
+    AppendU16(&record, trashDirectory.size());
+    record.append(trashDirectory);
+    AppendU16(&record, trashFileName.size());
+    record.append(trashFileName);
+    record.append(originalName);
+    return Finish(std::move(record));
+}
+
+USHORT RecordSize(const void* record) {
+    return record ? ReadU16(static_cast<const BYTE*>(record)) : 0;
+}
+
+const SHITEMID* NextRecord(const SHITEMID* record) {
+    return reinterpret_cast<const SHITEMID*>(reinterpret_cast<const BYTE*>(record) +
+                                             RecordSize(record));
+}
+
+bool IsEmptyList(const ITEMIDLIST* list) {
+    return !list || RecordSize(list) == 0;
+}
+
+int CountRecords(const ITEMIDLIST* list) {
+    int count = 0;
+    if (!list)
+        return 0;
+    for (const SHITEMID* at = &list->mkid; RecordSize(at) != 0; at = NextRecord(at))
+        ++count;
+    return count;
+}
+
+size_t ListByteSize(const ITEMIDLIST* list) {
+    if (!list)
+        return 0;
+    size_t size = 2;
+    for (const SHITEMID* at = &list->mkid; RecordSize(at) != 0; at = NextRecord(at))
+        size += RecordSize(at);
+    return size;
+}
+
+const SHITEMID* LastRecord(const ITEMIDLIST* list) {
+    if (IsEmptyList(list))
+        return nullptr;
+    const SHITEMID* last = &list->mkid;
+    for (const SHITEMID* at = NextRecord(last); RecordSize(at) != 0; at = NextRecord(at))
+        last = at;
+    return last;
+}
+
+ITEMIDLIST* MakeIdList(const std::string& records) {
+    void* memory = CoTaskMemAlloc(records.size() + 2);
+    if (!memory)
+        return nullptr;
+    auto* bytes = static_cast<BYTE*>(memory);
+    if (!records.empty())
+        std::memcpy(bytes, records.data(), records.size());
+    bytes[records.size()] = 0;
+    bytes[records.size() + 1] = 0;
+    return static_cast<ITEMIDLIST*>(memory);
+}
+
+ITEMIDLIST* MakeEntryList(std::string_view name, BYTE flags, SpecialFile special) {
+    const size_t size = itemHeaderSize + name.size();
+    if (name.empty() || size > 0xFFFF)
+        return nullptr;
+    auto* bytes = static_cast<BYTE*>(CoTaskMemAlloc(size + 2));
+    if (!bytes)
+        return nullptr;
+    const USHORT count = static_cast<USHORT>(size);
+    std::memcpy(bytes, &count, sizeof count);
+    bytes[2] = itemFormatTag;
+    bytes[3] = static_cast<BYTE>(ItemKind::Entry);
+    bytes[4] = flags;
+    bytes[5] = static_cast<BYTE>(special);
+    std::memcpy(bytes + itemHeaderSize, name.data(), name.size());
+    bytes[size] = 0;
+    bytes[size + 1] = 0;
+    return reinterpret_cast<ITEMIDLIST*>(bytes);
+}
+
+bool AppendRecord(std::string* records, const std::string& record) {
+    if (record.size() < itemHeaderSize)
+        return false;
+    records->append(record);
+    return true;
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The records this namespace writes into item identifier lists, and the list helpers that the
+// folders share. Every list is task-allocator memory; records may start at any byte (lists are
+// packed), so every field is read and written with memcpy.
+//
+// Record layout (all lengths little-endian, no alignment):
+//
+//   offset  size  field
+//   0       2     cb: the record's byte count, including these two bytes
+//   2       1     format tag 0x71, which also carries the format version (1)
+//   3       1     kind: ItemKind
+//   4       1     flags: ItemFlag bits
+//   5       1     special file type: SpecialFile (regular files and folders: None)
+//   6       ...   payload, by kind:
+//                   Home, Computer, Trash: nothing
+//                   Entry:      the file name's raw bytes, up to the end of the record
+//                   Drive:      u16 mount point length, mount point bytes, then the display
+//                               name's bytes (UTF-8) up to the end
+//                   TrashEntry: u16 trash folder length, trash folder bytes ("~/.local/share/Trash"
+//                               or a volume's ".Trash-1000"), u16 length and bytes of the name
+//                               in its files/ folder, then the original name's raw bytes
+//
+// Names are never terminated or converted: any name the kernel accepts is kept byte for byte.
+
+#include <string>
+#include <string_view>
+
+#include "platform/shellapi/ShellTypes.h"
+
+enum class ItemKind : BYTE {
+    Home = 1,
+    Computer = 2,
+    Trash = 3,
+    Drive = 4,
+    Entry = 5,
+    TrashEntry = 6,
+};
+
+namespace ItemFlag {
+inline constexpr BYTE Folder = 0x01;     // a directory, or a link to one
+inline constexpr BYTE Link = 0x02;       // a symbolic link
+inline constexpr BYTE Hidden = 0x04;     // the name begins with "."
+inline constexpr BYTE BrokenLink = 0x08; // a link whose target is missing (or loops)
+inline constexpr BYTE Removable = 0x10;  // a drive on a removable device
+inline constexpr BYTE ReadOnly = 0x20;   // a drive mounted read-only
+inline constexpr BYTE RootDrive = 0x40;  // the file system root "/"
+} // namespace ItemFlag
+
+enum class SpecialFile : BYTE {
+    None = 0,
+    Fifo = 1,
+    Socket = 2,
+    CharacterDevice = 3,
+    BlockDevice = 4,
+};
+
+inline constexpr BYTE itemFormatTag = 0x71;
+inline constexpr size_t itemHeaderSize = 6;
+
+// A validated view of one record; the views point into the record's own bytes.
+struct ItemRecord {
+    ItemKind kind = ItemKind::Entry;
+    BYTE flags = 0;
+    SpecialFile special = SpecialFile::None;
+    std::string_view name;           // entry name, drive name or original name of a trash entry
+    std::string_view mountPoint;     // drives
+    std::string_view trashDirectory; // trash entries
+    std::string_view trashFileName;  // trash entries
+    const SHITEMID* raw = nullptr;
+    USHORT size = 0;
+
+    bool IsFolder() const { return (flags & ItemFlag::Folder) != 0; }
+    bool Has(BYTE flag) const { return (flags & flag) != 0; }
+};
+
+// Reads the record at `record`; false when it is not a well-formed record of this namespace.
+bool ReadItemRecord(const SHITEMID* record, ItemRecord* out);
+
+// Record bytes (without a list terminator), for building lists.
+std::string MakeVirtualRecord(ItemKind kind);
+std::string MakeEntryRecord(std::string_view name, BYTE flags, SpecialFile special);
+std::string MakeDriveRecord(std::string_view mountPoint, std::string_view displayName, BYTE flags);
+std::string MakeTrashEntryRecord(std::string_view trashDirectory, std::string_view trashFileName,
+                                 std::string_view originalName, BYTE flags, SpecialFile special);
+
+// List helpers. Null lists count as empty.
+USHORT RecordSize(const void* record);
+const SHITEMID* NextRecord(const SHITEMID* record);
+bool IsEmptyList(const ITEMIDLIST* list);
+int CountRecords(const ITEMIDLIST* list);
+size_t ListByteSize(const ITEMIDLIST* list); // with the terminator
+const SHITEMID* LastRecord(const ITEMIDLIST* list);
+
+// A new list from the task allocator holding the given records and a terminator; null when the
+// allocator refuses (or a record would not fit its 16-bit count).
+ITEMIDLIST* MakeIdList(const std::string& records);
+// A one-entry list written straight into task memory (the enumerator's hot path); null when
+// the allocator refuses.
+ITEMIDLIST* MakeEntryList(std::string_view name, BYTE flags, SpecialFile special);
+// Appends one record's bytes (checks the 16-bit limit); false when the record is too big.
+bool AppendRecord(std::string* records, const std::string& record);

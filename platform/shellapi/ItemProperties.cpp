@@ -1,0 +1,302 @@
+#include "platform/shellapi/ItemProperties.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/shellapi/FileNameText.h"
+#include "platform/shellapi/FileSystemAccess.h"
+#include "platform/shellapi/NaturalOrder.h"
+#include "platform/shellapi/Shares.h"
+#include "platform/shellapi/UserDirectories.h"
+
+namespace {
+
+constexpr SFGAOF folderAncestry = SFGAO_FOLDER | SFGAO_FILESYSANCESTOR;
+
+int Rank(const ItemRecord& record) {
+    switch (record.kind) {
+    case ItemKind::Home:
+        return 0;
+    case ItemKind::Computer:
+        return 1;
+    case ItemKind::Trash:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+int Sign(int value) {
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
+
+int CompareRawRecords(const SHITEMID* first, const SHITEMID* second) {
+    const USHORT a = RecordSize(first);
+    const USHORT b = RecordSize(second);
+    const int bytes = std::memcmp(first, second, a < b ? a : b);
+    if (bytes != 0)
+        return Sign(bytes);
+    return a == b ? 0 : (a < b ? -1 : 1);
+}
+
+// The bits that need a look at the disk, for a folder at `path`.
+SFGAOF FolderDiskAttributes(const std::string& path, SFGAOF requested) {
+    SFGAOF bits = 0;
+    if ((requested & SFGAO_HASSUBFOLDER) && DirectoryHasSubfolder(path))
+        bits |= SFGAO_HASSUBFOLDER;
+    if ((requested & SFGAO_SHARE) && IsSharedFolder(path))
+        bits |= SFGAO_SHARE;
+    return bits;
+}
+
+bool IsReadOnlyPath(const std::string& path) {
+    if (PathAccessible(path, W_OK))
+        return false;
+    return errno == EACCES || errno == EROFS || errno == EPERM;
+}
+
+std::string ParentOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+} // namespace
+
+std::string HomeRecord() {
+    return MakeVirtualRecord(ItemKind::Home);
+}
+std::string ComputerRecord() {
+    return MakeVirtualRecord(ItemKind::Computer);
+}
+std::string TrashRecord() {
+    return MakeVirtualRecord(ItemKind::Trash);
+}
+
+std::string MakeDriveRecordFor(const Drive& drive) {
+    BYTE flags = 0;
+    if (drive.removable)
+        flags |= ItemFlag::Removable;
+    if (drive.readOnly)
+        flags |= ItemFlag::ReadOnly;
+    if (drive.root)
+        flags |= ItemFlag::RootDrive;
+    return MakeDriveRecord(drive.mountPoint, drive.displayName, flags);
+}
+
+std::u16string WideFromName(std::string_view bytes) {
+    for (const char byte : bytes) {
+        if (static_cast<unsigned char>(byte) >= 0x80)
+            return WideFromFileName(bytes);
+    }
+    return std::u16string(bytes.begin(), bytes.end());
+}
+
+HRESULT ResolveAbsoluteList(PCIDLIST_ABSOLUTE list, ResolvedItem* item, bool withPaths) {
+    if (!list)
+        return E_INVALIDARG;
+    *item = ResolvedItem{};
+    if (IsEmptyList(list)) {
+        item->isDesktop = true;
+        item->parent.directory = DesktopDirectory();
+        return S_OK;
+    }
+    ItemParent parent;
+    const SHITEMID* at = &list->mkid;
+    for (;;) {
+        ItemRecord record;
+        if (!ReadItemRecord(at, &record))
+            return E_INVALIDARG;
+        const SHITEMID* next = NextRecord(at);
+        if (RecordSize(next) == 0) {
+            if (withPaths && parent.kind == ParentKind::Desktop && record.kind == ItemKind::Entry)
+                parent.directory = DesktopDirectory();
+            item->record = record;
+            item->parent = std::move(parent);
+            return S_OK;
+        }
+        ItemParent child;
+        child.kind = ParentKind::Directory;
+        switch (parent.kind) {
+        case ParentKind::Desktop:
+            if (record.kind == ItemKind::Home) {
+                if (withPaths)
+                    child.directory = HomeDirectory();
+            } else if (record.kind == ItemKind::Computer) {
+                child.kind = ParentKind::Computer;
+            } else if (record.kind == ItemKind::Trash) {
+                child.kind = ParentKind::Trash;
+            } else if (record.kind == ItemKind::Entry) {
+                if (withPaths)
+                    child.directory = JoinPath(DesktopDirectory(), record.name);
+            } else {
+                return E_INVALIDARG;
+            }
+            break;
+        case ParentKind::Computer:
+            if (record.kind != ItemKind::Drive)
+                return E_INVALIDARG;
+            if (withPaths)
+                child.directory = std::string(record.mountPoint);
+            break;
+        case ParentKind::Directory:
+            if (record.kind != ItemKind::Entry)
+                return E_INVALIDARG;
+            if (withPaths)
+                child.directory = JoinPath(parent.directory, record.name);
+            break;
+        case ParentKind::Trash:
+            return E_INVALIDARG; // trashed items are not folders
+        }
+        parent = std::move(child);
+        at = next;
+    }
+}
+
+std::u16string NormalNameOf(const ItemRecord& record) {
+    switch (record.kind) {
+    case ItemKind::Home:
+        return u"Home";
+    case ItemKind::Computer:
+        return u"Computer";
+    case ItemKind::Trash:
+        return u"Trash";
+    default:
+        return WideFromName(record.name);
+    }
+}
+
+std::u16string ParsingNameOf(const ItemRecord& record, const ItemParent& parent) {
+    switch (record.kind) {
+    case ItemKind::Computer:
+        return u"computer:///";
+    case ItemKind::Trash:
+        return u"trash:///";
+    case ItemKind::TrashEntry:
+        return u"trash:///" + WideFromFileName(record.trashFileName);
+    default:
+        return WideFromName(FileSystemPathOf(record, parent).value_or(std::string()));
+    }
+}
+
+std::u16string InFolderParsingNameOf(const ItemRecord& record) {
+    switch (record.kind) {
+    case ItemKind::Home:
+        return u"~";
+    case ItemKind::Computer:
+        return u"computer:///";
+    case ItemKind::Trash:
+        return u"trash:///";
+    case ItemKind::Drive:
+        return WideFromFileName(record.mountPoint);
+    case ItemKind::TrashEntry:
+        return WideFromFileName(record.trashFileName);
+    case ItemKind::Entry:
+        break;
+    }
+    return WideFromFileName(record.name);
+}
+
+std::optional<std::string> FileSystemPathOf(const ItemRecord& record, const ItemParent& parent) {
+    switch (record.kind) {
+    case ItemKind::Home:
+        return HomeDirectory();
+    case ItemKind::Drive:
+        return std::string(record.mountPoint);
+    case ItemKind::Entry:
+        if (parent.kind == ParentKind::Directory || parent.kind == ParentKind::Desktop)
+            return JoinPath(parent.directory, record.name);
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+SFGAOF DesktopAttributes(SFGAOF requested) {
+    return requested & (folderAncestry | SFGAO_FILESYSTEM | SFGAO_HASSUBFOLDER);
+}
+
+SFGAOF AttributesOf(const ItemRecord& record, const ItemParent& parent, SFGAOF requested) {
+    SFGAOF bits = 0;
+    switch (record.kind) {
+    case ItemKind::Home:
+        bits = folderAncestry | SFGAO_FILESYSTEM | FolderDiskAttributes(HomeDirectory(), requested);
+        break;
+    case ItemKind::Computer:
+        bits = folderAncestry | SFGAO_HASSUBFOLDER;
+        break;
+    case ItemKind::Trash:
+        bits = SFGAO_FOLDER;
+        break;
+    case ItemKind::Drive:
+        bits = folderAncestry | SFGAO_FILESYSTEM |
+               FolderDiskAttributes(std::string(record.mountPoint), requested);
+        if (record.Has(ItemFlag::Removable))
+            bits |= SFGAO_REMOVABLE;
+        if (record.Has(ItemFlag::ReadOnly))
+            bits |= SFGAO_READONLY;
+        break;
+    case ItemKind::Entry: {
+        bits = SFGAO_FILESYSTEM;
+        const std::string path = FileSystemPathOf(record, parent).value_or(std::string());
+        if (record.IsFolder())
+            bits |= folderAncestry | FolderDiskAttributes(path, requested);
+        if (record.Has(ItemFlag::Link))
+            bits |= SFGAO_LINK;
+        if (record.Has(ItemFlag::Hidden))
+            bits |= SFGAO_GHOSTED;
+        if ((requested & SFGAO_CANRENAME) && PathAccessible(ParentOf(path), W_OK))
+            bits |= SFGAO_CANRENAME;
+        if ((requested & SFGAO_READONLY) && IsReadOnlyPath(path))
+            bits |= SFGAO_READONLY;
+        break;
+    }
+    case ItemKind::TrashEntry:
+        if (record.Has(ItemFlag::Hidden))
+            bits |= SFGAO_GHOSTED;
+        break;
+    }
+    return bits & requested;
+}
+
+int CompareRecords(const SHITEMID* first, const SHITEMID* second) {
+    ItemRecord a;
+    ItemRecord b;
+    const bool aValid = ReadItemRecord(first, &a);
+    const bool bValid = ReadItemRecord(second, &b);
+    if (!aValid || !bValid) {
+        if (aValid != bValid)
+            return aValid ? -1 : 1;
+        return CompareRawRecords(first, second);
+    }
+    if (Rank(a) != Rank(b))
+        return Rank(a) < Rank(b) ? -1 : 1;
+    const bool aRoot = a.Has(ItemFlag::RootDrive);
+    if (aRoot != b.Has(ItemFlag::RootDrive))
+        return aRoot ? -1 : 1;
+    if (a.IsFolder() != b.IsFolder())
+        return a.IsFolder() ? -1 : 1;
+    if (const int names = CompareNaturalNames(a.name, b.name))
+        return names;
+    if (a.kind != b.kind)
+        return a.kind < b.kind ? -1 : 1;
+    return CompareRawRecords(first, second);
+}
+
+int CompareItemLists(PCUIDLIST_RELATIVE first, PCUIDLIST_RELATIVE second) {
+    const SHITEMID* a = first ? &first->mkid : nullptr;
+    const SHITEMID* b = second ? &second->mkid : nullptr;
+    for (;;) {
+        const bool aEnd = !a || RecordSize(a) == 0;
+        const bool bEnd = !b || RecordSize(b) == 0;
+        if (aEnd || bEnd)
+            return aEnd == bEnd ? 0 : (aEnd ? -1 : 1);
+        if (const int result = CompareRecords(a, b))
+            return result;
+        a = NextRecord(a);
+        b = NextRecord(b);
+    }
+}

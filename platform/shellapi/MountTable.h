@@ -1,0 +1,46 @@
+#pragma once
+// The drives of the computer item: "/" ("File System") first, then the mounted volumes that a
+// file manager shows, by the desktop's usual rules: readable mounts under /media/,
+// /run/media/$USER/ and $HOME/, others only where fstab marks them x-gvfs-show (x-gvfs-hide
+// hides any); never pseudo or system file systems, loop devices, or paths containing "/.".
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// One line of /proc/self/mountinfo, its escapes (\040 and the like) decoded.
+struct MountEntry {
+    std::string device; // "8:17"
+    std::string mountPoint;
+    std::string fileSystemType;
+    std::string source;
+    bool readOnly = false;
+};
+
+struct Drive {
+    std::string mountPoint;
+    std::string displayName; // UTF-8 ("File System" for "/")
+    bool removable = false;
+    bool readOnly = false;
+    bool root = false;
+};
+
+// What the visibility rules need beside the entry itself.
+struct VolumeRules {
+    std::string home;
+    std::string userName;
+    std::map<std::string, std::string> fstabOptions; // mount point -> options
+    std::function<bool(const std::string&)> readable;
+};
+
+std::vector<MountEntry> ParseMountInfo(const std::string& text);
+std::map<std::string, std::string> ParseFstab(const std::string& text);
+// Whether a file manager would show the mount as a volume ("/" is never a volume: it is the
+// root drive).
+bool IsVisibleVolume(const MountEntry& entry, const VolumeRules& rules);
+// The value of one option ("x-gvfs-name=") in a comma-separated option list, percent-decoded.
+bool FindMountOption(const std::string& options, const std::string& name, std::string* value);
+
+// The drives as the computer item lists them, read afresh from the mount table.
+std::vector<Drive> ListDrives();

@@ -1,0 +1,65 @@
+#include "platform/shellapi/Shares.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <set>
+#include <sstream>
+
+#include "platform/shellapi/FileSystemAccess.h"
+#include "platform/shellapi/NamespaceSources.h"
+
+namespace {
+
+// The definitions are read again only when their folder changes: a tree asks for every folder.
+struct ShareCache {
+    std::string root;
+    struct timespec modified {};
+    bool present = false;
+    std::set<std::string> paths;
+};
+
+std::set<std::string> ReadShares(const std::string& root) {
+    std::set<std::string> paths;
+    DIR* directory = ::opendir(root.c_str());
+    if (!directory)
+        return paths;
+    while (const dirent* entry = ::readdir(directory)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::istringstream lines(ReadSmallFile(JoinPath(root, entry->d_name)));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.compare(0, 5, "path=") != 0)
+                continue;
+            std::string path = line.substr(5);
+            while (path.size() > 1 && path.back() == '/')
+                path.pop_back();
+            if (!path.empty())
+                paths.insert(path);
+        }
+    }
+    ::closedir(directory);
+    return paths;
+}
+
+} // namespace
+
+bool IsSharedFolder(const std::string& path) {
+    static ShareCache cache;
+    const std::string root = UserSharesRoot();
+    struct stat status;
+    const bool present = ::stat(root.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    if (!present) {
+        cache = ShareCache{root, {}, false, {}};
+        return false;
+    }
+    if (!cache.present || cache.root != root || cache.modified.tv_sec != status.st_mtim.tv_sec ||
+        cache.modified.tv_nsec != status.st_mtim.tv_nsec) {
+        cache.root = root;
+        cache.modified = status.st_mtim;
+        cache.present = true;
+        cache.paths = ReadShares(root);
+    }
+    return cache.paths.count(path) != 0;
+}

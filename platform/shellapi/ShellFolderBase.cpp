@@ -1,0 +1,173 @@
+#include "platform/shellapi/ShellFolderBase.h"
+
+#include <cstring>
+
+#include "platform/shellapi/ItemProperties.h"
+#include "platform/shellapi/ShellApi.h"
+
+HRESULT MakeStrRet(const std::u16string& text, STRRET* name) {
+    auto* copy = static_cast<WCHAR*>(CoTaskMemAlloc((text.size() + 1) * sizeof(WCHAR)));
+    if (!copy)
+        return E_OUTOFMEMORY;
+    if (!text.empty())
+        std::memcpy(copy, text.data(), text.size() * sizeof(WCHAR));
+    copy[text.size()] = 0;
+    name->uType = STRRET_WSTR;
+    name->pOleStr = copy;
+    return S_OK;
+}
+
+HRESULT CShellFolderBase::QueryInterface(REFIID iid, void** object) {
+    if (!object)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IShellFolder) {
+        AddRef();
+        *object = static_cast<IShellFolder*>(this);
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG CShellFolderBase::AddRef() {
+    return ++references;
+}
+
+ULONG CShellFolderBase::Release() {
+    const ULONG left = --references;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+HRESULT CShellFolderBase::BindToObject(PCUIDLIST_RELATIVE list, IBindCtx*, REFIID iid,
+                                       void** object) {
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (!list)
+        return E_INVALIDARG;
+    if (!(iid == IID_IShellFolder || iid == IID_IUnknown))
+        return E_NOINTERFACE;
+    CShellFolderBase* current = this;
+    AddRef();
+    for (const SHITEMID* at = &list->mkid; RecordSize(at) != 0; at = NextRecord(at)) {
+        ItemRecord record;
+        CShellFolderBase* next = nullptr;
+        const HRESULT result =
+            ReadItemRecord(at, &record) ? current->BindChild(record, &next) : E_INVALIDARG;
+        current->Release();
+        if (FAILED(result))
+            return result;
+        current = next;
+    }
+    const HRESULT result = current->QueryInterface(iid, object);
+    current->Release();
+    return result;
+}
+
+HRESULT CShellFolderBase::BindToStorage(PCUIDLIST_RELATIVE, IBindCtx*, REFIID, void** object) {
+    if (object)
+        *object = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CShellFolderBase::CompareIDs(LPARAM, PCUIDLIST_RELATIVE first, PCUIDLIST_RELATIVE second) {
+    if (!first || !second)
+        return E_INVALIDARG;
+    const int result = CompareItemLists(first, second);
+    // A success code whose low 16 bits, read as signed, carry the order.
+    return static_cast<HRESULT>(static_cast<USHORT>(static_cast<short>(result)));
+}
+
+HRESULT CShellFolderBase::CreateViewObject(HWND, REFIID, void** object) {
+    if (object)
+        *object = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CShellFolderBase::FolderOfLastRecord(PCUIDLIST_RELATIVE list, CShellFolderBase** folder,
+                                             ItemRecord* record) {
+    *folder = nullptr;
+    if (IsEmptyList(list))
+        return E_INVALIDARG;
+    CShellFolderBase* current = this;
+    AddRef();
+    const SHITEMID* at = &list->mkid;
+    for (;;) {
+        if (!ReadItemRecord(at, record)) {
+            current->Release();
+            return E_INVALIDARG;
+        }
+        const SHITEMID* next = NextRecord(at);
+        if (RecordSize(next) == 0) {
+            *folder = current;
+            return S_OK;
+        }
+        CShellFolderBase* child = nullptr;
+        const HRESULT result = current->BindChild(*record, &child);
+        current->Release();
+        if (FAILED(result))
+            return result;
+        current = child;
+        at = next;
+    }
+}
+
+HRESULT CShellFolderBase::GetAttributesOf(UINT count, PCUITEMID_CHILD_ARRAY lists,
+                                          SFGAOF* attributes) {
+    if (!attributes || (count > 0 && !lists))
+        return E_INVALIDARG;
+    const SFGAOF requested = *attributes;
+    SFGAOF common = count > 0 ? requested : 0;
+    for (UINT index = 0; index < count; ++index) {
+        CShellFolderBase* folder = nullptr;
+        ItemRecord record;
+        const HRESULT result = FolderOfLastRecord(lists[index], &folder, &record);
+        if (FAILED(result))
+            return result;
+        common &= folder->AttributesOfChild(record, requested);
+        folder->Release();
+    }
+    *attributes = common;
+    return S_OK;
+}
+
+HRESULT CShellFolderBase::GetUIObjectOf(HWND, UINT, PCUITEMID_CHILD_ARRAY, REFIID, UINT*,
+                                        void** object) {
+    if (object)
+        *object = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CShellFolderBase::GetDisplayNameOf(PCUITEMID_CHILD list, SHGDNF flags, STRRET* name) {
+    if (!name || !list)
+        return E_INVALIDARG;
+    std::u16string text;
+    HRESULT result;
+    if (IsEmptyList(list)) {
+        result = NameOfSelf(flags, &text);
+    } else {
+        CShellFolderBase* folder = nullptr;
+        ItemRecord record;
+        result = FolderOfLastRecord(list, &folder, &record);
+        if (FAILED(result))
+            return result;
+        result = folder->NameOfChild(record, flags, &text);
+        folder->Release();
+    }
+    if (FAILED(result))
+        return result;
+    return MakeStrRet(text, name);
+}
+
+HRESULT CShellFolderBase::SetNameOf(HWND, PCUITEMID_CHILD, LPCWSTR, SHGDNF,
+                                    PITEMID_CHILD* newList) {
+    if (newList)
+        *newList = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CShellFolderBase::NameOfSelf(SHGDNF, std::u16string*) {
+    return E_INVALIDARG;
+}

@@ -1,0 +1,61 @@
+// SHGetSpecialFolderLocation and SHGetPathFromIDListW: the namespace's fixed places, and the way
+// back from a list to a path.
+
+#include "platform/shellapi/FileNameText.h"
+#include "platform/shellapi/ItemProperties.h"
+#include "platform/shellapi/ShellApi.h"
+#include "platform/shellapi/UserDirectories.h"
+
+HRESULT SHGetSpecialFolderLocation(HWND, int csidl, PIDLIST_ABSOLUTE* list) {
+    if (!list)
+        return E_INVALIDARG;
+    *list = nullptr;
+    std::string records;
+    switch (csidl) {
+    case CSIDL_DESKTOP:
+        break;
+    case CSIDL_DRIVES:
+        records = ComputerRecord();
+        break;
+    case CSIDL_BITBUCKET:
+        records = TrashRecord();
+        break;
+    case CSIDL_PROFILE:
+    case CSIDL_PERSONAL:
+        records = HomeRecord();
+        break;
+    case CSIDL_DESKTOPDIRECTORY: {
+        // The desktop directory as a file-system path below the computer item.
+        IShellFolder* desktop = nullptr;
+        HRESULT result = SHGetDesktopFolder(&desktop);
+        if (FAILED(result))
+            return result;
+        std::u16string path = WideFromFileName(DesktopDirectory());
+        result = desktop->ParseDisplayName(nullptr, nullptr, path.data(), nullptr, list, nullptr);
+        desktop->Release();
+        return result;
+    }
+    default:
+        return E_INVALIDARG;
+    }
+    *list = MakeIdList(records);
+    return *list ? S_OK : E_OUTOFMEMORY;
+}
+
+BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE list, std::u16string* path) {
+    if (!path)
+        return FALSE;
+    path->clear();
+    ResolvedItem item;
+    if (FAILED(ResolveAbsoluteList(list, &item)))
+        return FALSE;
+    if (item.isDesktop) {
+        *path = WideFromFileName(item.parent.directory);
+        return TRUE;
+    }
+    const std::optional<std::string> found = FileSystemPathOf(item.record, item.parent);
+    if (!found)
+        return FALSE;
+    *path = WideFromFileName(*found);
+    return TRUE;
+}

@@ -1,0 +1,137 @@
+#include "platform/shellapi/Trash.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "platform/shellapi/FileSystemAccess.h"
+#include "platform/shellapi/MountTable.h"
+#include "platform/shellapi/UserDirectories.h"
+
+namespace {
+
+constexpr std::string_view infoSuffix = ".trashinfo";
+
+bool IsDirectoryNoFollow(const std::string& path, struct stat* status) {
+    return ::lstat(path.c_str(), status) == 0 && S_ISDIR(status->st_mode);
+}
+
+bool HasEntries(const std::string& directory) {
+    DIR* stream = ::opendir(directory.c_str());
+    if (!stream)
+        return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(stream)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        found = true;
+        break;
+    }
+    ::closedir(stream);
+    return found;
+}
+
+void ListOneTrash(const std::string& trashDirectory, std::vector<TrashedItem>* items) {
+    UniqueFd files(OpenDirectory(trashDirectory + "/files", true));
+    DIR* info = ::opendir((trashDirectory + "/info").c_str());
+    if (!files.Valid() || !info) {
+        if (info)
+            ::closedir(info);
+        return;
+    }
+    while (const dirent* entry = ::readdir(info)) {
+        const std::string_view infoName(entry->d_name);
+        if (infoName.size() <= infoSuffix.size() ||
+            infoName.substr(infoName.size() - infoSuffix.size()) != infoSuffix)
+            continue;
+        TrashedItem item;
+        item.trashDirectory = trashDirectory;
+        item.fileName = std::string(infoName.substr(0, infoName.size() - infoSuffix.size()));
+        EntryFacts facts;
+        if (!ClassifyEntry(files.Get(), item.fileName.c_str(), DT_UNKNOWN, &facts))
+            continue; // an info file whose item is gone
+        item.originalName = OriginalNameFromTrashInfo(
+            ReadSmallFile(trashDirectory + "/info/" + std::string(infoName)));
+        if (item.originalName.empty())
+            item.originalName = item.fileName;
+        item.flags = facts.flags & static_cast<BYTE>(~ItemFlag::Hidden);
+        if (item.originalName[0] == '.')
+            item.flags |= ItemFlag::Hidden;
+        item.special = facts.special;
+        items->push_back(std::move(item));
+    }
+    ::closedir(info);
+}
+
+} // namespace
+
+std::string HomeTrashDirectory() {
+    return DataHomeDirectory() + "/Trash";
+}
+
+std::vector<std::string> TrashDirectories() {
+    std::vector<std::string> directories;
+    struct stat status;
+    const std::string home = HomeTrashDirectory();
+    if (IsDirectoryNoFollow(home, &status))
+        directories.push_back(home);
+    const std::string uid = std::to_string(::getuid());
+    for (const Drive& drive : ListDrives()) {
+        if (drive.root)
+            continue;
+        // $topdir/.Trash must be a real directory with the sticky bit, not a link.
+        const std::string shared = JoinPath(drive.mountPoint, ".Trash");
+        if (IsDirectoryNoFollow(shared, &status) && (status.st_mode & S_ISVTX)) {
+            const std::string own = shared + "/" + uid;
+            if (IsDirectoryNoFollow(own, &status))
+                directories.push_back(own);
+        }
+        const std::string alone = JoinPath(drive.mountPoint, ".Trash-" + uid);
+        if (IsDirectoryNoFollow(alone, &status))
+            directories.push_back(alone);
+    }
+    return directories;
+}
+
+std::vector<TrashedItem> ListTrashedItems() {
+    std::vector<TrashedItem> items;
+    for (const std::string& directory : TrashDirectories())
+        ListOneTrash(directory, &items);
+    return items;
+}
+
+bool TrashHasItems() {
+    for (const std::string& directory : TrashDirectories()) {
+        if (HasEntries(directory + "/files"))
+            return true;
+    }
+    return false;
+}
+
+std::string OriginalNameFromTrashInfo(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    bool inGroup = false;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            inGroup = line == "[Trash Info]";
+            continue;
+        }
+        if (!inGroup || line.compare(0, 5, "Path=") != 0)
+            continue;
+        std::string path = PercentDecode(std::string_view(line).substr(5));
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        const size_t slash = path.rfind('/');
+        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (name == "." || name == ".." || name == "/")
+            return {};
+        return name;
+    }
+    return {};
+}

@@ -1,0 +1,90 @@
+#include "platform/shellapi/TrashFolder.h"
+
+#include "platform/shellapi/Enumerator.h"
+#include "platform/shellapi/FileNameText.h"
+#include "platform/shellapi/ItemProperties.h"
+#include "platform/shellapi/Trash.h"
+
+namespace {
+
+std::string RecordOf(const TrashedItem& item) {
+    return MakeTrashEntryRecord(item.trashDirectory, item.fileName, item.originalName, item.flags,
+                                item.special);
+}
+
+} // namespace
+
+std::string FindTrashedItemRecord(const std::string& fileName) {
+    for (const TrashedItem& item : ListTrashedItems()) {
+        if (item.fileName == fileName)
+            return RecordOf(item);
+    }
+    return {};
+}
+
+HRESULT CTrashFolder::ParseDisplayName(HWND, IBindCtx*, LPWSTR displayName, ULONG* eaten,
+                                       PIDLIST_RELATIVE* list, ULONG* attributes) {
+    if (!list)
+        return E_INVALIDARG;
+    *list = nullptr;
+    if (!displayName || !*displayName)
+        return E_INVALIDARG;
+    const std::u16string_view text(displayName);
+    const std::string record = FindTrashedItemRecord(FileNameFromWide(text));
+    if (record.empty())
+        return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    *list = MakeIdList(record);
+    if (!*list)
+        return E_OUTOFMEMORY;
+    if (eaten)
+        *eaten = static_cast<ULONG>(text.size());
+    if (attributes) {
+        ItemRecord parsed;
+        ReadItemRecord(&(*list)->mkid, &parsed);
+        *attributes = AttributesOf(parsed, ItemParent{ParentKind::Trash, {}}, *attributes);
+    }
+    return S_OK;
+}
+
+HRESULT CTrashFolder::EnumObjects(HWND, SHCONTF flags, IEnumIDList** enumerator) {
+    if (!enumerator)
+        return E_INVALIDARG;
+    std::vector<std::string> records;
+    if (flags & SHCONTF_NONFOLDERS) {
+        for (const TrashedItem& item : ListTrashedItems()) {
+            if ((item.flags & ItemFlag::Hidden) && !(flags & SHCONTF_INCLUDEHIDDEN))
+                continue;
+            std::string record = RecordOf(item);
+            if (!record.empty())
+                records.push_back(std::move(record));
+        }
+    }
+    *enumerator = new CItemEnumerator(std::move(records), nullptr, flags);
+    return S_OK;
+}
+
+HRESULT CTrashFolder::BindChild(const ItemRecord&, CShellFolderBase**) {
+    return E_INVALIDARG;
+}
+
+SFGAOF CTrashFolder::AttributesOfChild(const ItemRecord& record, SFGAOF requested) {
+    if (record.kind != ItemKind::TrashEntry)
+        return 0;
+    return AttributesOf(record, ItemParent{ParentKind::Trash, {}}, requested);
+}
+
+HRESULT CTrashFolder::NameOfChild(const ItemRecord& record, SHGDNF flags, std::u16string* name) {
+    if (record.kind != ItemKind::TrashEntry)
+        return E_INVALIDARG;
+    if (flags & SHGDN_FORPARSING)
+        *name = (flags & SHGDN_INFOLDER) ? InFolderParsingNameOf(record)
+                                         : ParsingNameOf(record, ItemParent{ParentKind::Trash, {}});
+    else
+        *name = NormalNameOf(record);
+    return S_OK;
+}
+
+HRESULT CTrashFolder::NameOfSelf(SHGDNF flags, std::u16string* name) {
+    *name = (flags & SHGDN_FORPARSING) ? u"trash:///" : u"Trash";
+    return S_OK;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The trash: the trashed items of every trash folder, under their original names. They have no
+// file-system path and cannot be opened as folders (a trashed folder lists as an item).
+
+#include "platform/shellapi/ShellFolderBase.h"
+
+class CTrashFolder final : public CShellFolderBase {
+public:
+    HRESULT ParseDisplayName(HWND owner, IBindCtx* bindContext, LPWSTR displayName, ULONG* eaten,
+                             PIDLIST_RELATIVE* list, ULONG* attributes) override;
+    HRESULT EnumObjects(HWND owner, SHCONTF flags, IEnumIDList** enumerator) override;
+
+protected:
+    HRESULT BindChild(const ItemRecord& record, CShellFolderBase** folder) override;
+    SFGAOF AttributesOfChild(const ItemRecord& record, SFGAOF requested) override;
+    HRESULT NameOfChild(const ItemRecord& record, SHGDNF flags, std::u16string* name) override;
+    HRESULT NameOfSelf(SHGDNF flags, std::u16string* name) override;
+};
+
+// The record of the trashed item named (by its name in files/) in the trash, or "".
+std::string FindTrashedItemRecord(const std::string& fileName);

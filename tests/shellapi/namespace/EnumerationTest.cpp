@@ -1,0 +1,232 @@
+// Enumeration: which entries each flag lists, hidden entries, special files that must never be
+// opened, links, and folders that cannot be read or vanish underneath.
+
+#include <fcntl.h>
+#include <sys/fsuid.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/shellapi/ItemIdFormat.h"
+#include "tests/shellapi/namespace/NamespaceFixture.h"
+
+namespace {
+
+class EnumerationTest : public NamespaceTest {};
+
+std::vector<std::u16string> Sorted(std::vector<std::u16string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(EnumerationTest, FlagsChooseFoldersOthersAndHiddenEntries) {
+    const std::string root = Fixture("flags");
+    MakeFixtureFolder(root + "/folder");
+    MakeFixtureFolder(root + "/.hidden-folder");
+    WriteFixtureFile(root + "/file.txt");
+    WriteFixtureFile(root + "/.hidden-file");
+    std::filesystem::create_directory_symlink("folder", root + "/link-to-folder");
+    std::filesystem::create_symlink("file.txt", root + "/link-to-file");
+    std::filesystem::create_symlink("nowhere", root + "/broken-link");
+    std::filesystem::create_symlink("loop-b", root + "/loop-a");
+    std::filesystem::create_symlink("loop-a", root + "/loop-b");
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+
+    EXPECT_EQ(Sorted(Names(Enumerate(folder.get(), SHCONTF_FOLDERS))),
+              (std::vector<std::u16string>{u"folder", u"link-to-folder"}));
+    EXPECT_EQ(Sorted(Names(Enumerate(folder.get(), SHCONTF_NONFOLDERS))),
+              (std::vector<std::u16string>{u"broken-link", u"file.txt", u"link-to-file", u"loop-a",
+                                           u"loop-b"}));
+    EXPECT_EQ(Sorted(Names(Enumerate(folder.get(), SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN))),
+              (std::vector<std::u16string>{u".hidden-folder", u"folder", u"link-to-folder"}));
+    EXPECT_TRUE(Enumerate(folder.get(), SHCONTF_INCLUDEHIDDEN).empty());
+
+    const std::vector<EnumeratedItem> all =
+        Enumerate(folder.get(), allItems | SHCONTF_INCLUDEHIDDEN);
+    EXPECT_EQ(all.size(), 9u);
+    const SFGAOF asked = SFGAO_FOLDER | SFGAO_LINK | SFGAO_GHOSTED | SFGAO_FILESYSTEM;
+    for (const EnumeratedItem& item : all) {
+        const std::string name = Bytes(item.name);
+        SCOPED_TRACE(name);
+        SFGAOF expected = SFGAO_FILESYSTEM;
+        if (name == "folder" || name == ".hidden-folder" || name == "link-to-folder")
+            expected |= SFGAO_FOLDER;
+        if (name.find("link") != std::string::npos || name.rfind("loop", 0) == 0)
+            expected |= SFGAO_LINK;
+        if (name[0] == '.')
+            expected |= SFGAO_GHOSTED;
+        EXPECT_EQ(AttributesOf(folder.get(), item.list.get(), asked), expected);
+    }
+    // A link to a folder binds like the folder.
+    const auto link = std::find_if(all.begin(), all.end(), [](const EnumeratedItem& item) {
+        return item.name == u"link-to-folder";
+    });
+    ASSERT_NE(link, all.end());
+    WriteFixtureFile(root + "/folder/inside.txt");
+    Folder linked = Bind(folder.get(), link->list.get());
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(Names(Enumerate(linked.get(), allItems)), std::vector<std::u16string>{u"inside.txt"});
+}
+
+TEST_F(EnumerationTest, SpecialFilesAreListedAndNeverOpened) {
+    const std::string root = Fixture("special");
+    // A FIFO without a writer: any open for reading would hang this test.
+    ASSERT_EQ(::mkfifo((root + "/pipe").c_str(), 0644), 0);
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = root + "/socket";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::filesystem::create_symlink("pipe", root + "/link-to-pipe");
+
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(Enumerate(folder.get(), SHCONTF_FOLDERS).empty());
+    const std::vector<EnumeratedItem> items = Enumerate(folder.get(), SHCONTF_NONFOLDERS);
+    EXPECT_EQ(Sorted(Names(items)),
+              (std::vector<std::u16string>{u"link-to-pipe", u"pipe", u"socket"}));
+    for (const EnumeratedItem& item : items) {
+        ItemRecord record;
+        ASSERT_TRUE(ReadItemRecord(&item.list->mkid, &record));
+        const SpecialFile expected =
+            item.name == u"socket" ? SpecialFile::Socket : SpecialFile::Fifo;
+        EXPECT_EQ(record.special, expected) << Bytes(item.name);
+        EXPECT_EQ(AttributesOf(folder.get(), item.list.get(), ~SFGAOF{0}) & SFGAO_FOLDER, 0u);
+    }
+    // Parsing the FIFO's path looks at it without opening it.
+    IdList pipe = ParsePath(root + "/pipe");
+    ASSERT_TRUE(pipe);
+    ItemRecord record;
+    ASSERT_TRUE(ReadItemRecord(LastRecord(pipe.get()), &record));
+    EXPECT_EQ(record.special, SpecialFile::Fifo);
+    ::close(server);
+}
+
+// Makes a folder unreadable for the test's duration. A root test process reads anything, so it
+// gives up its file-system privileges for the time (setfsuid drops them for this thread).
+class UnreadableFolder {
+public:
+    explicit UnreadableFolder(const std::string& path) : path(path) {
+        ::chmod(path.c_str(), 0);
+        if (::geteuid() == 0) {
+            // The fixture's ancestors must stay passable for the other user.
+            for (std::filesystem::path at = std::filesystem::path(path).parent_path();
+                 at.has_relative_path() && at != "/tmp"; at = at.parent_path()) {
+                struct stat status;
+                if (::stat(at.c_str(), &status) == 0) {
+                    opened.emplace_back(at.string(), status.st_mode & 07777);
+                    ::chmod(at.c_str(), (status.st_mode & 07777) | 0111);
+                }
+            }
+            ::setfsuid(65534);
+            droppedPrivileges = static_cast<int>(::setfsuid(-1)) == 65534;
+        }
+    }
+    ~UnreadableFolder() {
+        if (::geteuid() == 0)
+            ::setfsuid(0);
+        for (const auto& [folder, mode] : opened)
+            ::chmod(folder.c_str(), mode);
+        ::chmod(path.c_str(), 0755);
+    }
+    bool Effective() const { return ::geteuid() != 0 || droppedPrivileges; }
+
+private:
+    std::string path;
+    std::vector<std::pair<std::string, mode_t>> opened;
+    bool droppedPrivileges = false;
+};
+
+TEST_F(EnumerationTest, AnUnreadableFolderFailsEnumerationCleanly) {
+    const std::string root = Fixture("unreadable");
+    WriteFixtureFile(root + "/locked/secret.txt");
+    MakeFixtureFolder(root + "/locked/sub");
+    Folder parent = BindPath(root);
+    ASSERT_TRUE(parent);
+    IdList lockedList = ParseIn(parent.get(), u"locked");
+    ASSERT_TRUE(lockedList);
+    Folder locked = Bind(parent.get(), lockedList.get());
+    ASSERT_TRUE(locked);
+    {
+        UnreadableFolder guard(root + "/locked");
+        if (!guard.Effective())
+            GTEST_SKIP() << "cannot drop file-system privileges here";
+        HRESULT result = S_OK;
+        EXPECT_TRUE(Enumerate(locked.get(), allItems, &result).empty());
+        EXPECT_EQ(result, E_ACCESSDENIED);
+        // The parent still describes it.
+        EXPECT_EQ(AttributesOf(parent.get(), lockedList.get(), SFGAO_FOLDER | SFGAO_HASSUBFOLDER),
+                  SFGAO_FOLDER | SFGAO_HASSUBFOLDER); // the link count says so without reading
+        EXPECT_FALSE(ParseIn(locked.get(), u"secret.txt", &result));
+        EXPECT_EQ(result, E_ACCESSDENIED);
+    }
+    EXPECT_EQ(Names(Enumerate(locked.get(), SHCONTF_NONFOLDERS)),
+              std::vector<std::u16string>{u"secret.txt"});
+}
+
+TEST_F(EnumerationTest, ADeletedFolderAndAVanishedEntryFailCleanly) {
+    const std::string root = Fixture("vanish");
+    WriteFixtureFile(root + "/doomed/file.txt");
+    WriteFixtureFile(root + "/gone.txt");
+    Folder parent = BindPath(root);
+    ASSERT_TRUE(parent);
+    Folder doomed = BindPath(root + "/doomed");
+    ASSERT_TRUE(doomed);
+    const std::vector<EnumeratedItem> before = Enumerate(parent.get(), allItems);
+    ASSERT_EQ(before.size(), 2u);
+
+    std::filesystem::remove_all(root + "/doomed");
+    std::filesystem::remove(root + "/gone.txt");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        HRESULT result = S_OK;
+        EXPECT_TRUE(Enumerate(doomed.get(), allItems, &result).empty());
+        EXPECT_EQ(result, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+        EXPECT_FALSE(ParseIn(doomed.get(), u"file.txt", &result));
+        EXPECT_TRUE(FAILED(result));
+    }
+    // The items listed before still have their names and answer for attributes.
+    for (const EnumeratedItem& item : before) {
+        EXPECT_EQ(NameOf(parent.get(), item.list.get(), SHGDN_NORMAL), item.name);
+        EXPECT_EQ(AttributesOf(parent.get(), item.list.get(),
+                               SFGAO_HASSUBFOLDER | SFGAO_READONLY | SFGAO_SHARE),
+                  0u);
+    }
+    // A folder made again under the same name lists afresh.
+    WriteFixtureFile(root + "/doomed/new.txt");
+    EXPECT_EQ(Names(Enumerate(doomed.get(), allItems)), std::vector<std::u16string>{u"new.txt"});
+}
+
+TEST_F(EnumerationTest, EnumeratorsHandOutManyAtOnceSkipAndReset) {
+    const std::string root = Fixture("batch");
+    for (int i = 0; i < 5; ++i)
+        WriteFixtureFile(root + "/f" + std::to_string(i));
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    IEnumIDList* enumerator = nullptr;
+    ASSERT_EQ(folder->EnumObjects(nullptr, SHCONTF_NONFOLDERS, &enumerator), S_OK);
+    PITEMID_CHILD lists[8] = {};
+    ULONG fetched = 0;
+    EXPECT_EQ(enumerator->Next(3, lists, &fetched), S_OK);
+    EXPECT_EQ(fetched, 3u);
+    EXPECT_EQ(enumerator->Skip(1), S_OK);
+    EXPECT_EQ(enumerator->Next(8, lists + 3, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 1u);
+    EXPECT_EQ(enumerator->Next(1, lists + 4, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 0u);
+    EXPECT_EQ(enumerator->Reset(), S_OK);
+    EXPECT_EQ(enumerator->Next(1, lists + 4, &fetched), S_OK);
+    for (PITEMID_CHILD list : lists)
+        CoTaskMemFree(list);
+    enumerator->Release();
+}
+
+} // namespace
