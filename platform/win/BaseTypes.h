@@ -124,6 +124,8 @@ inline constexpr HRESULT E_UNEXPECTED = MakeFailure(0x8000FFFF);
 inline constexpr HRESULT E_ACCESSDENIED = MakeFailure(0x80070005);
 inline constexpr HRESULT E_OUTOFMEMORY = MakeFailure(0x8007000E);
 inline constexpr HRESULT E_INVALIDARG = MakeFailure(0x80070057);
+// An automation value that cannot take the asked-for form (a date outside the calendar's range).
+inline constexpr HRESULT DISP_E_TYPEMISMATCH = MakeFailure(0x80020005);
 
 inline constexpr DWORD ERROR_SUCCESS = 0;
 inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
@@ -131,6 +133,7 @@ inline constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 inline constexpr DWORD ERROR_ACCESS_DENIED = 5;
 inline constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
 inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+inline constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 inline constexpr DWORD ERROR_CANCELLED = 1223;
 
 constexpr HRESULT HRESULT_FROM_WIN32(DWORD error) {

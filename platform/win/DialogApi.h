@@ -53,6 +53,8 @@ BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL MapDialogRect(HWND dialog, RECT* rect);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+// The next (or previous) control of the control's group, from its WS_GROUP control up to the next.
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 // Keyboard navigation of a dialog for a key message aimed at one of its controls: Tab, Enter,
 // Escape and the arrow keys in a group. TRUE when the dialog took the key.
 BOOL IsDialogMessageW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, HWND target);

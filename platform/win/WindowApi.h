@@ -37,6 +37,16 @@ struct CREATESTRUCTW {
     DWORD dwExStyle;
 };
 
+// A message as the dialog manager sees it (WM_GETDLGCODE's lParam).
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+
 struct PAINTSTRUCT {
     HDC hdc;
     BOOL fErase;
@@ -64,6 +74,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 BOOL IsChild(HWND parent, HWND window);
+
+// Runs on the creating thread for each new window after it exists and before its first message
+// (WM_NCCREATE), so the application framework can attach its object to the window first.
+// Returns the hook it replaces; null removes it.
+using WindowCreationHook = void (*)(HWND window, const CREATESTRUCTW* create);
+WindowCreationHook SetWindowCreationHook(WindowCreationHook hook);
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -114,6 +130,9 @@ BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL ClientToScreen(HWND window, POINT* point);
 BOOL ScreenToClient(HWND window, POINT* point);
 int GetSystemMetrics(int index);
+
+// Keys and mouse buttons as the input being handled saw them: negative (high bit set) while down.
+SHORT GetKeyState(int virtualKey);
 
 // Focus and activation.
 HWND SetFocus(HWND window);

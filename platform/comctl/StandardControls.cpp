@@ -1,0 +1,60 @@
+#include <QFrame>
+
+#include <algorithm>
+
+#include "platform/comctl/ControlClasses.h"
+#include "platform/comctl/Header.h"
+#include "platform/comctl/ListView.h"
+#include "platform/comctl/TreeView.h"
+#include "platform/win/WindowWidgets.h"
+
+void EnsureStandardControlClasses() {
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    RegisterButtonClass();
+    RegisterEditClass();
+    RegisterStaticClass();
+    RegisterTreeViewClass();
+    RegisterListViewClass();
+    RegisterHeaderClass();
+}
+
+void RegisterStandardClass(LPCWSTR name, WNDPROC procedure, UINT classStyle,
+                           QWidget* (*factory)(HWND, const CREATESTRUCTW&, QWidget*)) {
+    WNDCLASSW windowClass{};
+    windowClass.style = classStyle;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.cbWndExtra = static_cast<int>(sizeof(void*));
+    windowClass.lpszClassName = name;
+    RegisterControlClass(&windowClass, factory);
+}
+
+QString TextOfCreate(const CREATESTRUCTW& create) {
+    if (!create.lpszName || IS_INTRESOURCE(create.lpszName))
+        return {};
+    return QString::fromUtf16(create.lpszName);
+}
+
+QString TextOfMessage(LPARAM lParam) {
+    auto text = reinterpret_cast<LPCWSTR>(lParam);
+    return text ? QString::fromUtf16(text) : QString();
+}
+
+int CopyTextOut(const QString& text, WPARAM bufferLength, LPARAM buffer) {
+    auto* out = reinterpret_cast<LPWSTR>(buffer);
+    if (!out || bufferLength == 0)
+        return 0;
+    const int count = std::min(static_cast<int>(text.size()), static_cast<int>(bufferLength) - 1);
+    std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), count, out);
+    out[count] = u'\0';
+    return count;
+}
+
+void ApplyBorder(QFrame* frame, DWORD style, DWORD exStyle) {
+    if ((style & WS_BORDER) || (exStyle & WS_EX_CLIENTEDGE))
+        frame->setFrameShape(QFrame::StyledPanel);
+    else
+        frame->setFrameShape(QFrame::NoFrame);
+}

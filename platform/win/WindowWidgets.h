@@ -1,0 +1,52 @@
+#pragma once
+// The Qt side of windows, for the platform's own controls (platform/comctl and later views).
+//
+// Every window has a QWidget. A control class registers a factory that makes the widget of each
+// new window of the class; the window layer installs its input filter on that widget, so Qt input
+// reaches the control's window procedure as messages. When the procedure passes an input message
+// on to DefWindowProcW, Qt's own handling of the input proceeds; when it does not, the filter eats
+// the Qt event. Code that sends messages from a Qt signal or event handler of a control opens a
+// ScopedQtDispatch first, so that windows destroyed by the message have their widgets deleted
+// only after Qt has finished with the event.
+
+#include "platform/win/WindowApi.h"
+
+class QWidget;
+
+using ControlWidgetFactory = QWidget* (*)(HWND window, const CREATESTRUCTW& create,
+                                          QWidget* parentWidget);
+
+// Registers a window class whose windows show the factory's widget. The factory runs before
+// WM_NCCREATE; a null result fails the creation.
+ATOM RegisterControlClass(const WNDCLASSW* windowClass, ControlWidgetFactory factory);
+
+// The widget of a live window, or null.
+QWidget* WidgetOfWindow(HWND window);
+// The window whose widget (or routed widget) this is, or null.
+HWND WindowOfWidget(const QWidget* widget);
+// Sends the input of another widget (an item view's viewport) through the window's procedure, in
+// the window's client coordinates, under the same pass-on rule.
+void RouteInputThrough(HWND window, QWidget* widget);
+
+// Sends an input message as the filter does; true when the procedure passed it to DefWindowProcW.
+bool DispatchInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Marks the time during which Qt is inside an event or signal of one of our widgets.
+class ScopedQtDispatch {
+public:
+    ScopedQtDispatch();
+    ~ScopedQtDispatch();
+    ScopedQtDispatch(const ScopedQtDispatch&) = delete;
+    ScopedQtDispatch& operator=(const ScopedQtDispatch&) = delete;
+};
+bool IsInsideQtDispatch();
+
+// Whether WM_SETREDRAW FALSE holds the window's drawing.
+bool IsRedrawSuspended(HWND window);
+
+// Number of live windows (tests check that none is left behind).
+int LiveWindowCount();
+
+// Defined by platform/comctl: registers Button, Edit, Static and the common controls once. The
+// window layer calls it when a class name is not (yet) known.
+void EnsureStandardControlClasses();
