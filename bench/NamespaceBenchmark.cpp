@@ -110,8 +110,12 @@ struct StepTimes {
 };
 StepTimes* steps = nullptr;
 
+// Reads the clock only when steps are asked for, so that the timed runs carry no timer cost.
 struct StepTimer {
-    explicit StepTimer(double* total) : total(total), start(Clock::now()) {}
+    explicit StepTimer(double* total) : total(total) {
+        if (steps)
+            start = Clock::now();
+    }
     ~StepTimer() {
         if (steps)
             *total += std::chrono::duration<double>(Clock::now() - start).count();

@@ -87,6 +87,14 @@ int IconOf(const ResolvedItem& item, bool open) {
     return FileTypeIconIndex(record.name);
 }
 
+// A file whose type and icon both come from its name's type.
+bool IsTypedByName(const ResolvedItem& item) {
+    const ItemRecord& record = item.record;
+    return !item.isDesktop &&
+           (record.kind == ItemKind::Entry || record.kind == ItemKind::TrashEntry) &&
+           !SpecialMimeType(record) && !record.IsFolder();
+}
+
 void CopyText(WCHAR* destination, size_t capacity, const std::u16string& text) {
     const size_t copied = text.size() < capacity - 1 ? text.size() : capacity - 1;
     if (copied)
@@ -106,14 +114,20 @@ DWORD_PTR Describe(const ResolvedItem& item, SHFILEINFOW* info, UINT flags) {
         if (flags & SHGFI_DISPLAYNAME)
             CopyText(info->szDisplayName, MAX_PATH,
                      item.isDesktop ? std::u16string(u"Desktop") : NormalNameOf(item.record));
+        const bool wantsIcon = (flags & (SHGFI_SYSICONINDEX | SHGFI_ICON)) != 0;
+        // A list row asks for both: the name's type is then looked up once.
+        int index = -1;
+        const bool both = (flags & SHGFI_TYPENAME) && wantsIcon && IsTypedByName(item);
         if (flags & SHGFI_TYPENAME)
-            CopyText(info->szTypeName, sizeof info->szTypeName / sizeof(WCHAR), TypeNameOf(item));
+            CopyText(info->szTypeName, sizeof info->szTypeName / sizeof(WCHAR),
+                     both ? FileTypeNameAndIconIndex(item.record.name, &index) : TypeNameOf(item));
         if (flags & SHGFI_ATTRIBUTES)
             info->dwAttributes = item.isDesktop
                                      ? DesktopAttributes(~SFGAOF{0})
                                      : AttributesOf(item.record, item.parent, ~SFGAOF{0});
-        if (flags & (SHGFI_SYSICONINDEX | SHGFI_ICON)) {
-            int index = IconOf(item, (flags & SHGFI_OPENICON) != 0);
+        if (wantsIcon) {
+            if (!both)
+                index = IconOf(item, (flags & SHGFI_OPENICON) != 0);
             if ((flags & SHGFI_LINKOVERLAY) && !item.isDesktop && item.record.Has(ItemFlag::Link))
                 index = SystemIconIndexWithLinkEmblem(index);
             // The share emblem travels as overlay 1 in the top byte, as the views expect.

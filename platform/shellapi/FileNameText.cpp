@@ -64,10 +64,19 @@ void AppendUtf8(std::string& out, char32_t code) {
 
 } // namespace
 
-std::u16string WideFromFileName(std::string_view bytes) {
-    std::u16string text;
-    text.reserve(bytes.size());
+void AppendWideFromFileName(std::u16string* out, std::string_view bytes) {
+    std::u16string& text = *out;
+    // Most names are ASCII: that prefix widens byte for byte, with no sequence to check.
     size_t at = 0;
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80)
+        ++at;
+    const size_t start = text.size();
+    text.resize(start + at);
+    for (size_t i = 0; i < at; ++i)
+        text[start + i] = static_cast<unsigned char>(bytes[i]);
+    if (at == bytes.size())
+        return;
+    text.reserve(start + bytes.size());
     while (at < bytes.size()) {
         char32_t code = 0;
         const size_t length = ValidSequenceLength(bytes, at, &code);
@@ -85,13 +94,25 @@ std::u16string WideFromFileName(std::string_view bytes) {
         }
         at += length;
     }
+}
+
+std::u16string WideFromFileName(std::string_view bytes) {
+    std::u16string text;
+    AppendWideFromFileName(&text, bytes);
     return text;
 }
 
 std::string FileNameFromWide(std::u16string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (size_t at = 0; at < text.size(); ++at) {
+    size_t ascii = 0;
+    while (ascii < text.size() && text[ascii] < 0x80)
+        ++ascii;
+    std::string bytes(ascii, '\0');
+    for (size_t i = 0; i < ascii; ++i)
+        bytes[i] = static_cast<char>(text[i]);
+    if (ascii == text.size())
+        return bytes;
+    bytes.reserve(text.size() + 3 * (text.size() - ascii));
+    for (size_t at = ascii; at < text.size(); ++at) {
         const char16_t unit = text[at];
         if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
             text[at + 1] <= 0xDFFF) {

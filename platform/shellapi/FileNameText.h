@@ -7,4 +7,6 @@
 #include <string_view>
 
 std::u16string WideFromFileName(std::string_view bytes);
+// The same, appended to `out`: joins paths with no intermediate string.
+void AppendWideFromFileName(std::u16string* out, std::string_view bytes);
 std::string FileNameFromWide(std::u16string_view text);

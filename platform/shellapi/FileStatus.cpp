@@ -2,9 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/ShellApi.h"
@@ -64,15 +66,9 @@ public:
         }
         return ::statx(walked ? directory : AT_FDCWD, walked ? name.c_str() : path.c_str(),
                        flags | AT_STATX_SYNC_AS_STAT,
-                       STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME |
-                           STATX_CTIME | STATX_BTIME,
+                       STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_SIZE | STATX_ATIME |
+                           STATX_MTIME | STATX_CTIME | STATX_BTIME,
                        status);
-    }
-    bool Writable() const {
-        if (walked && directory < 0)
-            return false;
-        return ::faccessat(walked ? directory : AT_FDCWD, walked ? name.c_str() : path.c_str(),
-                           W_OK, AT_EACCESS) == 0;
     }
 
 private:
@@ -82,6 +78,42 @@ private:
     int walkError = 0;
     bool walked = false;
 };
+
+// The caller's credentials, taken once: a file manager does not change them while it runs, and
+// asking the kernel per item would cost more than the status itself.
+struct Credentials {
+    uid_t user = ::geteuid();
+    gid_t group = ::getegid();
+    std::vector<gid_t> groups = SupplementaryGroups();
+
+    static std::vector<gid_t> SupplementaryGroups() {
+        const int count = ::getgroups(0, nullptr);
+        std::vector<gid_t> list(count > 0 ? count : 0);
+        const int taken =
+            list.empty() ? 0 : ::getgroups(static_cast<int>(list.size()), list.data());
+        list.resize(taken > 0 ? taken : 0);
+        return list;
+    }
+};
+
+const Credentials& CallerCredentials() {
+    static const Credentials credentials;
+    return credentials;
+}
+
+// Writability as the permission bits grant it, checked in the kernel's order: owner, then group,
+// then others. The superuser may write anything.
+bool WritableByMode(const struct statx& status) {
+    const Credentials& caller = CallerCredentials();
+    if (caller.user == 0)
+        return true;
+    if (status.stx_uid == caller.user)
+        return (status.stx_mode & S_IWUSR) != 0;
+    if (status.stx_gid == caller.group || std::find(caller.groups.begin(), caller.groups.end(),
+                                                    status.stx_gid) != caller.groups.end())
+        return (status.stx_mode & S_IWGRP) != 0;
+    return (status.stx_mode & S_IWOTH) != 0;
+}
 
 // A missing last component is a missing file; a missing folder on the way is a missing path.
 DWORD ErrorOfMissing(const std::string& path) {
@@ -128,7 +160,9 @@ bool IsHiddenName(const std::string& path) {
 
 // Links are followed: the status is that of the file a link names, with
 // FILE_ATTRIBUTE_REPARSE_POINT added. A link that names nothing (or a loop) reports the link
-// itself, so that it is listed with its own date rather than failing.
+// itself, so that it is listed with its own date rather than failing. READONLY is what the
+// permission bits say for the caller, as a permission column shows it: access control lists and
+// read-only mounts are not seen. One status call per item (two for a link).
 BOOL GetFileAttributesExW(LPCWSTR path, int infoLevel, WIN32_FILE_ATTRIBUTE_DATA* data) {
     if (!path || !data || infoLevel != GetFileExInfoStandard || !*path) {
         SetLastError(path && data && !*path ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
@@ -157,7 +191,7 @@ BOOL GetFileAttributesExW(LPCWSTR path, int infoLevel, WIN32_FILE_ATTRIBUTE_DATA
         attributes |= FILE_ATTRIBUTE_DEVICE;
     if (IsHiddenName(bytes))
         attributes |= FILE_ATTRIBUTE_HIDDEN;
-    if (!broken && !location.Writable())
+    if (!broken && !WritableByMode(status))
         attributes |= FILE_ATTRIBUTE_READONLY;
     if (attributes == 0)
         attributes = FILE_ATTRIBUTE_NORMAL;

@@ -32,12 +32,25 @@ HRESULT EnumerateDirectory(const std::string& path, SHCONTF flags, std::vector<s
 
 HRESULT NameOfEntry(const ItemRecord& record, const std::string& directory, SHGDNF flags,
                     std::u16string* name) {
+    if ((flags & SHGDN_FORPARSING) && !(flags & SHGDN_INFOLDER))
+        return NameOfEntry(record, WideFromFileName(directory), flags, name);
+    return NameOfEntry(record, std::u16string_view(), flags, name);
+}
+
+// Converting the directory and the name apart gives the text of the joined path: the slash
+// between them is ASCII, so no byte sequence spans it.
+HRESULT NameOfEntry(const ItemRecord& record, std::u16string_view wideDirectory, SHGDNF flags,
+                    std::u16string* name) {
     if (record.kind != ItemKind::Entry)
         return E_INVALIDARG;
-    if ((flags & SHGDN_FORPARSING) && !(flags & SHGDN_INFOLDER))
-        *name = WideFromName(JoinPath(directory, record.name));
-    else
-        *name = WideFromName(record.name);
+    name->clear();
+    if ((flags & SHGDN_FORPARSING) && !(flags & SHGDN_INFOLDER)) {
+        name->reserve(wideDirectory.size() + 1 + record.name.size());
+        name->append(wideDirectory);
+        if (wideDirectory.empty() || wideDirectory.back() != u'/')
+            name->push_back(u'/');
+    }
+    AppendWideFromFileName(name, record.name);
     return S_OK;
 }
 
@@ -61,7 +74,8 @@ void ReportParsedAttributes(PCUIDLIST_RELATIVE list, const std::string& director
     *attributes = AttributesOf(record, ItemParent{ParentKind::Directory, parent}, *attributes);
 }
 
-CFileSystemFolder::CFileSystemFolder(std::string path) : path(std::move(path)) {}
+CFileSystemFolder::CFileSystemFolder(std::string path)
+    : path(std::move(path)), widePath(WideFromFileName(this->path)) {}
 
 HRESULT CFileSystemFolder::ParseDisplayName(HWND, IBindCtx*, LPWSTR displayName, ULONG* eaten,
                                             PIDLIST_RELATIVE* list, ULONG* attributes) {
@@ -106,5 +120,5 @@ SFGAOF CFileSystemFolder::AttributesOfChild(const ItemRecord& record, SFGAOF req
 
 HRESULT CFileSystemFolder::NameOfChild(const ItemRecord& record, SHGDNF flags,
                                        std::u16string* name) {
-    return NameOfEntry(record, path, flags, name);
+    return NameOfEntry(record, std::u16string_view(widePath), flags, name);
 }

@@ -3,6 +3,7 @@
 // entries are Entry records named by their raw bytes.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/shellapi/ShellFolderBase.h"
@@ -24,6 +25,7 @@ protected:
 
 private:
     std::string path;
+    std::u16string widePath; // for the parsing names of every child
 };
 
 // Shared with the Desktop, whose entries live in the desktop directory.
@@ -31,6 +33,9 @@ HRESULT EnumerateDirectory(const std::string& path, SHCONTF flags, std::vector<s
                            IEnumIDList** enumerator, bool failWhenUnreadable);
 // The names of an entry: normal, in-folder parsing, or its full path.
 HRESULT NameOfEntry(const ItemRecord& record, const std::string& directory, SHGDNF flags,
+                    std::u16string* name);
+// The same with the directory already in wide form (as FileNameText makes it).
+HRESULT NameOfEntry(const ItemRecord& record, std::u16string_view wideDirectory, SHGDNF flags,
                     std::u16string* name);
 // Fills `*attributes` (when asked for) from a new list's last item.
 void ReportParsedAttributes(PCUIDLIST_RELATIVE list, const std::string& directory,

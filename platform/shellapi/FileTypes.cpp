@@ -125,6 +125,12 @@ int FileTypeIconIndex(std::string_view fileName) {
     return IconIndexOf(TypeOfFileName(fileName));
 }
 
+const std::u16string& FileTypeNameAndIconIndex(std::string_view fileName, int* iconIndex) {
+    FileType& type = TypeOfFileName(fileName);
+    *iconIndex = IconIndexOf(type);
+    return type.name;
+}
+
 // Names that are no MIME type have an empty type name and the style's file icon.
 const std::u16string& MimeTypeName(std::string_view mimeType) {
     return TypeOfMimeName(mimeType).name;

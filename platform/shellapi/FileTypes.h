@@ -9,6 +9,8 @@
 const std::u16string& FileTypeName(std::string_view fileName);
 // The system image lists' index of the type's icon.
 int FileTypeIconIndex(std::string_view fileName);
+// Both at once, with one look-up of the name, for callers that want the two.
+const std::u16string& FileTypeNameAndIconIndex(std::string_view fileName, int* iconIndex);
 // The same for a MIME type named directly ("inode/directory", "inode/fifo", ...).
 const std::u16string& MimeTypeName(std::string_view mimeType);
 int MimeTypeIconIndex(std::string_view mimeType);

@@ -55,22 +55,18 @@ bool ReadItemRecord(const SHITEMID* record, ItemRecord* out) {
         return false;
     const auto* bytes = reinterpret_cast<const BYTE*>(record);
     const USHORT size = ReadU16(bytes);
-    if (size < itemHeaderSize || bytes[2] != itemFormatTag)
+    if (size < itemHeaderSize || bytes[2] != itemFormatTag ||
+        bytes[5] > static_cast<BYTE>(SpecialFile::BlockDevice))
         return false;
-    ItemRecord view;
-    view.raw = record;
-    view.size = size;
-    view.kind = static_cast<ItemKind>(bytes[3]);
-    view.flags = bytes[4];
-    view.special = static_cast<SpecialFile>(bytes[5]);
-    if (bytes[5] > static_cast<BYTE>(SpecialFile::BlockDevice))
-        return false;
+    const auto kind = static_cast<ItemKind>(bytes[3]);
     const BYTE* at = bytes + itemHeaderSize;
     const BYTE* end = bytes + size;
     const auto rest = [&] {
         return std::string_view(reinterpret_cast<const char*>(at), static_cast<size_t>(end - at));
     };
-    switch (view.kind) {
+    // Read into locals and store once: this runs for every record of every list handled.
+    std::string_view name, mountPoint, trashDirectory, trashFileName;
+    switch (kind) {
     case ItemKind::Home:
     case ItemKind::Computer:
     case ItemKind::Trash:
@@ -78,25 +74,33 @@ bool ReadItemRecord(const SHITEMID* record, ItemRecord* out) {
             return false;
         break;
     case ItemKind::Entry:
-        view.name = rest();
-        if (view.name.empty())
+        name = rest();
+        if (name.empty())
             return false;
         break;
     case ItemKind::Drive:
-        if (!ReadCounted(at, end, &view.mountPoint) || view.mountPoint.empty())
+        if (!ReadCounted(at, end, &mountPoint) || mountPoint.empty())
             return false;
-        view.name = rest();
+        name = rest();
         break;
     case ItemKind::TrashEntry:
-        if (!ReadCounted(at, end, &view.trashDirectory) ||
-            !ReadCounted(at, end, &view.trashFileName) || view.trashFileName.empty())
+        if (!ReadCounted(at, end, &trashDirectory) || !ReadCounted(at, end, &trashFileName) ||
+            trashFileName.empty())
             return false;
-        view.name = rest();
+        name = rest();
         break;
     default:
         return false;
     }
-    *out = view;
+    out->kind = kind;
+    out->flags = bytes[4];
+    out->special = static_cast<SpecialFile>(bytes[5]);
+    out->name = name;
+    out->mountPoint = mountPoint;
+    out->trashDirectory = trashDirectory;
+    out->trashFileName = trashFileName;
+    out->raw = record;
+    out->size = size;
     return true;
 }
 

@@ -88,11 +88,7 @@ std::string MakeDriveRecordFor(const Drive& drive) {
 }
 
 std::u16string WideFromName(std::string_view bytes) {
-    for (const char byte : bytes) {
-        if (static_cast<unsigned char>(byte) >= 0x80)
-            return WideFromFileName(bytes);
-    }
-    return std::u16string(bytes.begin(), bytes.end());
+    return WideFromFileName(bytes);
 }
 
 HRESULT ResolveAbsoluteList(PCIDLIST_ABSOLUTE list, ResolvedItem* item, bool withPaths) {
@@ -104,54 +100,58 @@ HRESULT ResolveAbsoluteList(PCIDLIST_ABSOLUTE list, ResolvedItem* item, bool wit
         item->parent.directory = DesktopDirectory();
         return S_OK;
     }
-    ItemParent parent;
+    // The parent is updated in place, level by level: a directory is only built with paths.
+    ItemParent& parent = item->parent;
     const SHITEMID* at = &list->mkid;
     for (;;) {
-        ItemRecord record;
-        if (!ReadItemRecord(at, &record))
+        ItemRecord& record = item->record;
+        if (!ReadItemRecord(at, &record)) {
+            *item = ResolvedItem{};
             return E_INVALIDARG;
+        }
         const SHITEMID* next = NextRecord(at);
         if (RecordSize(next) == 0) {
             if (withPaths && parent.kind == ParentKind::Desktop && record.kind == ItemKind::Entry)
                 parent.directory = DesktopDirectory();
-            item->record = record;
-            item->parent = std::move(parent);
             return S_OK;
         }
-        ItemParent child;
-        child.kind = ParentKind::Directory;
-        switch (parent.kind) {
+        const ParentKind kind = parent.kind;
+        parent.kind = ParentKind::Directory;
+        bool valid = true;
+        switch (kind) {
         case ParentKind::Desktop:
             if (record.kind == ItemKind::Home) {
                 if (withPaths)
-                    child.directory = HomeDirectory();
+                    parent.directory = HomeDirectory();
             } else if (record.kind == ItemKind::Computer) {
-                child.kind = ParentKind::Computer;
+                parent.kind = ParentKind::Computer;
             } else if (record.kind == ItemKind::Trash) {
-                child.kind = ParentKind::Trash;
+                parent.kind = ParentKind::Trash;
             } else if (record.kind == ItemKind::Entry) {
                 if (withPaths)
-                    child.directory = JoinPath(DesktopDirectory(), record.name);
+                    parent.directory = JoinPath(DesktopDirectory(), record.name);
             } else {
-                return E_INVALIDARG;
+                valid = false;
             }
             break;
         case ParentKind::Computer:
-            if (record.kind != ItemKind::Drive)
-                return E_INVALIDARG;
-            if (withPaths)
-                child.directory = std::string(record.mountPoint);
+            valid = record.kind == ItemKind::Drive;
+            if (valid && withPaths)
+                parent.directory = std::string(record.mountPoint);
             break;
         case ParentKind::Directory:
-            if (record.kind != ItemKind::Entry)
-                return E_INVALIDARG;
-            if (withPaths)
-                child.directory = JoinPath(parent.directory, record.name);
+            valid = record.kind == ItemKind::Entry;
+            if (valid && withPaths)
+                parent.directory = JoinPath(parent.directory, record.name);
             break;
         case ParentKind::Trash:
-            return E_INVALIDARG; // trashed items are not folders
+            valid = false; // trashed items are not folders
+            break;
         }
-        parent = std::move(child);
+        if (!valid) {
+            *item = ResolvedItem{};
+            return E_INVALIDARG;
+        }
         at = next;
     }
 }

@@ -139,16 +139,20 @@ TEST_F(FileStatusTest, KindsOfFiles) {
     EXPECT_EQ(Status("/").dwFileAttributes & writable, FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Read-only as the permission bits say for the caller (access control lists and read-only mounts
+// are not seen): the owner's bits decide for the owner, even where the group's would allow.
 TEST_F(FileStatusTest, FilesTheUserCannotWriteAreReadOnly) {
     const std::string file = folder + "/locked.txt";
     WriteFixtureFile(file, "x");
-    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-    const DWORD attributes = Status(file).dwFileAttributes;
-    if (::geteuid() == 0) {
-        // The superuser may write any file.
-        EXPECT_EQ(attributes, FILE_ATTRIBUTE_NORMAL);
-    } else {
-        EXPECT_EQ(attributes, FILE_ATTRIBUTE_READONLY);
+    for (const mode_t mode : {mode_t{0444}, mode_t{0466}}) {
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        const DWORD attributes = Status(file).dwFileAttributes;
+        if (::geteuid() == 0) {
+            // The superuser may write any file.
+            EXPECT_EQ(attributes, FILE_ATTRIBUTE_NORMAL) << std::oct << mode;
+        } else {
+            EXPECT_EQ(attributes, FILE_ATTRIBUTE_READONLY) << std::oct << mode;
+        }
     }
     ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
     EXPECT_EQ(Status(file).dwFileAttributes, FILE_ATTRIBUTE_NORMAL);
