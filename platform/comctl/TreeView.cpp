@@ -1,28 +1,39 @@
-// The tree view as a placeholder: an empty Qt tree that takes the control's styles and routes its
-// input through the window procedure. It answers no tree-view messages yet.
+// The tree-view window class: the procedure hands every message to the window's TreeViewControl,
+// which lives from WM_NCCREATE to WM_NCDESTROY.
 
 #include "platform/comctl/TreeView.h"
 
-#include <QTreeView>
+#include <QWidget>
 
 #include "platform/comctl/CommonControls.h"
 #include "platform/comctl/ControlClasses.h"
+#include "platform/comctl/TreeViewControl.h"
 #include "platform/win/WindowWidgets.h"
 
 namespace {
 
 QWidget* MakeTreeView(HWND window, const CREATESTRUCTW& create, QWidget* parent) {
-    auto* view = new QTreeView(parent);
-    view->setHeaderHidden(true);
+    auto* view = new TreeViewWidget(static_cast<DWORD>(create.style), parent);
     ApplyBorder(view, static_cast<DWORD>(create.style), create.dwExStyle);
     RouteInputThrough(window, view->viewport());
     return view;
 }
 
 LRESULT TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_GETDLGCODE)
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCCREATE) {
+        auto* view = dynamic_cast<TreeViewWidget*>(WidgetOfWindow(window));
+        SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(new TreeViewControl(window, view)));
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    auto* control = ControlStateOf<TreeViewControl>(window);
+    if (!control)
+        return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, 0, 0);
+        delete control;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return control->WindowProc(message, wParam, lParam);
 }
 
 } // namespace
