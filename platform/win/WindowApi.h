@@ -110,6 +110,9 @@ int GetWindowTextW(HWND window, LPWSTR buffer, int bufferLength);
 int GetWindowTextLengthW(HWND window);
 BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
 UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int bufferLength);
+// The user's locale order of two texts, ignoring case: negative, zero or positive. A null
+// pointer compares as the empty text.
+int lstrcmpiW(LPCWSTR first, LPCWSTR second);
 
 // Buttons.
 BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);

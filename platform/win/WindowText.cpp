@@ -1,5 +1,7 @@
 // Window text and the dialog item helpers built on messages, so that every control shows what
-// it is told through its own procedure.
+// it is told through its own procedure; and the locale-aware text comparison.
+
+#include <QString>
 
 #include "platform/win/WindowObject.h"
 
@@ -79,4 +81,11 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
 
 UINT IsDlgButtonChecked(HWND dialog, int id) {
     return static_cast<UINT>(SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0));
+}
+
+int lstrcmpiW(LPCWSTR first, LPCWSTR second) {
+    const QString left = QString::fromUtf16(first ? first : u"").toCaseFolded();
+    const QString right = QString::fromUtf16(second ? second : u"").toCaseFolded();
+    const int order = QString::localeAwareCompare(left, right);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
 }

@@ -1,0 +1,435 @@
+#include "shelltree/ShellTreeCtrl.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/framework/Exceptions.h"
+#include "platform/framework/MessageTable.h"
+#include "platform/framework/WaitCursor.h"
+#include "platform/shellapi/ShellApi.h"
+#include "shell/ShellManager.h"
+
+const CRuntimeClass CShellTreeCtrl::classCShellTreeCtrl = {"CShellTreeCtrl",
+                                                           &CTreeCtrl::classCTreeCtrl, nullptr};
+
+namespace {
+
+// Overlay image 1 in the overlay bits of an item's state: the share emblem.
+constexpr UINT shareOverlayState = 1u << 8;
+// What a fill asks of each entry: whether it has sub-folders, is a folder or an ancestor of
+// file-system folders, its display attributes and whether it can be renamed.
+constexpr SFGAOF requestedAttributes = SFGAO_HASSUBFOLDER | SFGAO_FOLDER | SFGAO_FILESYSANCESTOR |
+                                       SFGAO_DISPLAYATTRMASK | SFGAO_CANRENAME;
+// An entry gets an expand button without the tree looking into it.
+constexpr SFGAOF expandableAttributes = SFGAO_HASSUBFOLDER | SFGAO_FILESYSANCESTOR;
+constexpr UINT insertMask =
+    TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
+constexpr UINT scrollTime = 100;
+
+template <typename Interface>
+struct ReleaseReference {
+    void operator()(Interface* object) const { object->Release(); }
+};
+using FolderReference = std::unique_ptr<IShellFolder, ReleaseReference<IShellFolder>>;
+using EnumeratorReference = std::unique_ptr<IEnumIDList, ReleaseReference<IEnumIDList>>;
+
+struct FreeRecord {
+    void operator()(ShellItemInfo* record) const { FreeShellItemInfo(record); }
+};
+// A record on its way into the tree: freed unless the tree took it.
+using PendingRecord = std::unique_ptr<ShellItemInfo, FreeRecord>;
+
+struct FreeList {
+    void operator()(ITEMIDLIST* list) const { ShellManagerInstance->FreeIdList(list); }
+};
+using OwnedIdList = std::unique_ptr<ITEMIDLIST, FreeList>;
+
+CShellManager& RequireShellManager() {
+    if (!ShellManagerInstance)
+        ThrowInvalidArgException();
+    return *ShellManagerInstance;
+}
+
+// Drawing off for a scope; on every exit it comes back on, followed by one full redraw.
+class RedrawSuspension {
+public:
+    explicit RedrawSuspension(CWnd& window) : window(window) { window.SetRedraw(FALSE); }
+    ~RedrawSuspension() {
+        window.SetRedraw(TRUE);
+        window.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
+    RedrawSuspension(const RedrawSuspension&) = delete;
+    RedrawSuspension& operator=(const RedrawSuspension&) = delete;
+
+private:
+    CWnd& window;
+};
+
+LPWSTR InsertText(const CString& text) {
+    return const_cast<LPWSTR>(text.GetString());
+}
+
+} // namespace
+
+CShellTreeCtrl::CShellTreeCtrl() : enumerationFlags(SHCONTF_FOLDERS) {}
+
+CShellTreeCtrl::~CShellTreeCtrl() {
+    // Once this destructor has run, the deletions of the window's items would reach no handler
+    // (and a dialog's control would outlive us): its records are freed now, through OnDestroy.
+    if (windowHandle && IsWindow(windowHandle))
+        DestroyWindow();
+}
+
+const CRuntimeClass* CShellTreeCtrl::GetRuntimeClass() const {
+    return &classCShellTreeCtrl;
+}
+
+const MessageTable* CShellTreeCtrl::GetMessageTable() const {
+    static const MessageTable table = MessageTable::Of<CShellTreeCtrl>(
+        CTreeCtrl::GetMessageTable(), OnMessage(WM_CREATE, &CShellTreeCtrl::OnCreate),
+        OnMessage(WM_DESTROY, &CShellTreeCtrl::OnDestroy),
+        OnReflectedNotify(TVN_ITEMEXPANDINGW, &CShellTreeCtrl::OnItemExpanding),
+        OnReflectedNotify(TVN_DELETEITEMW, &CShellTreeCtrl::OnDeleteItem));
+    return &table;
+}
+
+void CShellTreeCtrl::OnAttached() {
+    CTreeCtrl::OnAttached();
+    // A window this object is creating is set up by its WM_CREATE instead.
+    if (!CWnd::WindowBeingCreated())
+        InitializeTree();
+}
+
+LRESULT CShellTreeCtrl::OnCreate(WPARAM wParam, LPARAM lParam) {
+    if (DefWindowProc(WM_CREATE, wParam, lParam) == -1 || !ShellManagerInstance)
+        return -1;
+    InitializeTree();
+    return 0;
+}
+
+LRESULT CShellTreeCtrl::OnDestroy(WPARAM wParam, LPARAM lParam) {
+    // The items go while the parent still reflects their deletions to this object: the parent
+    // gets WM_DESTROY before its children and detaches only after them.
+    DeleteAllItems();
+    return DefWindowProc(WM_DESTROY, wParam, lParam);
+}
+
+void CShellTreeCtrl::InitializeTree() {
+    std::u16string directory(MAX_PATH, u'\0');
+    UINT length = GetWindowsDirectoryW(directory.data(), static_cast<UINT>(directory.size()));
+    if (length >= directory.size()) {
+        // Too long for the first buffer: the answer is the size needed.
+        directory.assign(length + 1, u'\0');
+        length = GetWindowsDirectoryW(directory.data(), static_cast<UINT>(directory.size()));
+    }
+    if (length > 0 && length < directory.size()) {
+        directory.resize(length);
+        SHFILEINFOW info{};
+        // The list belongs to the system; the tree never destroys it.
+        const auto systemList = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(
+            directory.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+        if (systemList)
+            SetImageList(systemList, TVSIL_NORMAL);
+    }
+    RebuildTree();
+}
+
+void CShellTreeCtrl::RebuildTree() {
+    DeleteAllItems();
+    InsertDesktopRoot();
+    SetScrollTime(scrollTime);
+}
+
+BOOL CShellTreeCtrl::InsertDesktopRoot() {
+    CShellManager& manager = RequireShellManager();
+    LPITEMIDLIST desktopList = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktopList)) || !desktopList)
+        return FALSE;
+    OwnedIdList ownedDesktopList(desktopList);
+    IShellFolder* desktopFolder = nullptr;
+    if (FAILED(SHGetDesktopFolder(&desktopFolder)) || !desktopFolder)
+        return FALSE;
+    const FolderReference desktop(desktopFolder);
+
+    PendingRecord record(AllocateShellItemInfo(BaseShellItemInfoSize));
+    if (!record)
+        ThrowInvalidArgException();
+    record->relativeIdList = ownedDesktopList.release();
+    record->fullIdList = manager.DuplicateIdList(record->relativeIdList);
+
+    const CString text = ItemDisplayText(record.get());
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = TVI_ROOT;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = insertMask;
+    insert.item.pszText = InsertText(text);
+    insert.item.iImage = ItemIconIndex(record.get(), FALSE);
+    insert.item.iSelectedImage = ItemIconIndex(record.get(), TRUE);
+    insert.item.cChildren = 1;
+    insert.item.lParam = reinterpret_cast<LPARAM>(record.get());
+    const HTREEITEM root = InsertItem(&insert);
+    if (!root)
+        return FALSE; // the tree refused the item: nobody else would free its record
+    record.release();
+
+    Expand(root, TVE_EXPAND);
+    return TRUE;
+}
+
+CString CShellTreeCtrl::ItemDisplayText(ShellItemInfo* record) {
+    if (!record)
+        ThrowInvalidArgException();
+    SHFILEINFOW info{};
+    if (!SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0, &info, sizeof info,
+                        SHGFI_DISPLAYNAME | SHGFI_PIDL))
+        return CString(u"???");
+    return CString(info.szDisplayName);
+}
+
+int CShellTreeCtrl::ItemIconIndex(ShellItemInfo* record, BOOL open) {
+    if (!record)
+        ThrowInvalidArgException();
+    const UINT flags = SHGFI_SYSICONINDEX | SHGFI_PIDL | SHGFI_SMALLICON |
+                       (open ? SHGFI_OPENICON : SHGFI_LINKOVERLAY);
+    SHFILEINFOW info{};
+    if (!SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0, &info, sizeof info,
+                        flags))
+        return -1;
+    return info.iIcon;
+}
+
+HRESULT CShellTreeCtrl::FillChildren(HTREEITEM parentItem, IShellFolder* folder,
+                                     LPCITEMIDLIST parentAbsoluteList) {
+    if (!folder)
+        ThrowInvalidArgException();
+    CShellManager& manager = RequireShellManager();
+    IEnumIDList* enumeratorObject = nullptr;
+    const HRESULT enumerated = folder->EnumObjects(nullptr, enumerationFlags, &enumeratorObject);
+    if (FAILED(enumerated) || !enumeratorObject)
+        return enumerated;
+    const EnumeratorReference enumerator(enumeratorObject);
+
+    for (;;) {
+        LPITEMIDLIST child = nullptr;
+        ULONG fetched = 0;
+        if (FAILED(enumerator->Next(1, &child, &fetched)) || fetched == 0)
+            break;
+        OwnedIdList ownedChild(child);
+        PendingRecord record(AllocateShellItemInfo(BaseShellItemInfoSize));
+        if (!record)
+            ThrowInvalidArgException();
+        folder->AddRef();
+        record->parentFolder = folder;
+        record->relativeIdList = ownedChild.release();
+        record->fullIdList = manager.JoinIdLists(parentAbsoluteList, record->relativeIdList);
+
+        const CString text = ItemDisplayText(record.get());
+        TVINSERTSTRUCTW insert{};
+        insert.hParent = parentItem;
+        insert.hInsertAfter = TVI_LAST;
+        insert.item.mask = insertMask;
+        insert.item.pszText = InsertText(text);
+        insert.item.iImage = ItemIconIndex(record.get(), FALSE);
+        insert.item.iSelectedImage = ItemIconIndex(record.get(), TRUE);
+
+        SFGAOF attributes = requestedAttributes;
+        LPCITEMIDLIST entry = record->relativeIdList;
+        folder->GetAttributesOf(1, &entry, &attributes);
+        insert.item.cChildren = (attributes & expandableAttributes) ? 1 : 0;
+        if (attributes & SFGAO_SHARE) {
+            insert.item.mask |= TVIF_STATE;
+            insert.item.stateMask = TVIS_OVERLAYMASK;
+            insert.item.state = shareOverlayState;
+        }
+        insert.item.lParam = reinterpret_cast<LPARAM>(record.get());
+        // A refused item leaves its record to nobody: it is freed here instead.
+        if (InsertItem(&insert))
+            record.release();
+    }
+    return S_OK;
+}
+
+IShellFolder* CShellTreeCtrl::BindItemFolder(const ShellItemInfo* record) {
+    void* bound = nullptr;
+    if (record->parentFolder) {
+        if (FAILED(record->parentFolder->BindToObject(record->relativeIdList, nullptr,
+                                                      IID_IShellFolder, &bound)))
+            return nullptr;
+        return static_cast<IShellFolder*>(bound);
+    }
+    IShellFolder* desktop = nullptr;
+    if (FAILED(SHGetDesktopFolder(&desktop)))
+        return nullptr;
+    return desktop;
+}
+
+BOOL CShellTreeCtrl::LoadChildItems(HTREEITEM item) {
+    const CWaitCursor waitCursor;
+    TVITEMW query{};
+    query.mask = TVIF_PARAM;
+    query.hItem = item;
+    if (!GetItem(&query))
+        return FALSE;
+    auto* record = reinterpret_cast<ShellItemInfo*>(query.lParam);
+    if (!record)
+        ThrowInvalidArgException();
+
+    const RedrawSuspension redraw(*this);
+    const FolderReference folder(BindItemFolder(record));
+    if (!folder)
+        return FALSE;
+    FillChildren(item, folder.get(), record->fullIdList);
+    const TVSORTCB sort{item, &CShellTreeCtrl::CompareTreeItems, 0};
+    SortChildrenCB(&sort);
+    return TRUE;
+}
+
+int CShellTreeCtrl::CompareTreeItems(LPARAM lParam1, LPARAM lParam2, LPARAM) {
+    const auto* first = reinterpret_cast<const ShellItemInfo*>(lParam1);
+    const auto* second = reinterpret_cast<const ShellItemInfo*>(lParam2);
+    if (!first || !second || !first->parentFolder)
+        return 0;
+    // Siblings share their folder, which knows the shell's name order.
+    const HRESULT order =
+        first->parentFolder->CompareIDs(0, first->relativeIdList, second->relativeIdList);
+    if (FAILED(order))
+        return 0;
+    return static_cast<short>(order & 0xFFFF);
+}
+
+void CShellTreeCtrl::OnItemExpanding(NMHDR* header, LRESULT* result) {
+    auto* notification = reinterpret_cast<NMTREEVIEWW*>(header);
+    if (!notification || !notification->itemNew.hItem)
+        ThrowInvalidArgException();
+    const HTREEITEM item = notification->itemNew.hItem;
+    *result = 0;
+    if (notification->action == TVE_COLLAPSE) {
+        // The selection must not vanish with the children.
+        for (HTREEITEM walk = GetSelectedItem(); walk; walk = GetParentItem(walk))
+            if (walk == item) {
+                SelectItem(item);
+                break;
+            }
+        // The children go (their records with them) and the next expansion starts afresh.
+        Expand(item, TVE_COLLAPSE | TVE_COLLAPSERESET);
+    } else if (notification->action == TVE_EXPAND) {
+        LoadChildItems(item);
+        if (!GetChildItem(item)) {
+            TVITEMW noButton{};
+            noButton.mask = TVIF_CHILDREN;
+            noButton.hItem = item;
+            noButton.cChildren = 0;
+            SetItem(&noButton);
+        }
+    }
+}
+
+void CShellTreeCtrl::OnDeleteItem(NMHDR* header, LRESULT* result) {
+    const auto* notification = reinterpret_cast<const NMTREEVIEWW*>(header);
+    if (!notification)
+        ThrowInvalidArgException();
+    FreeShellItemInfo(reinterpret_cast<ShellItemInfo*>(notification->itemOld.lParam));
+    *result = 0;
+}
+
+BOOL CShellTreeCtrl::QueryItemPath(CString& pathOut, HTREEITEM item) {
+    pathOut.Empty();
+    if (!item)
+        item = GetSelectedItem();
+    if (!item)
+        return FALSE;
+    TVITEMW query{};
+    query.mask = TVIF_PARAM;
+    query.hItem = item;
+    if (!GetItem(&query))
+        return FALSE;
+    const auto* record = reinterpret_cast<const ShellItemInfo*>(query.lParam);
+    if (!record || !record->fullIdList || !record->relativeIdList)
+        return FALSE;
+    // Only folders that can be opened have a path here.
+    const FolderReference folder(BindItemFolder(record));
+    if (!folder)
+        return FALSE;
+    std::u16string path;
+    if (!SHGetPathFromIDListW(record->fullIdList, &path))
+        return FALSE;
+    pathOut = CString(std::move(path));
+    return TRUE;
+}
+
+BOOL CShellTreeCtrl::SelectFolderByIdList(LPCITEMIDLIST list, BOOL expand) {
+    if (!list)
+        return FALSE;
+    CShellManager& manager = RequireShellManager();
+    HTREEITEM current = GetRootItem();
+    const RedrawSuspension redraw(*this);
+
+    if (manager.CountIdListItems(list) > 0) {
+        // The ancestors' lists from the Desktop's child down to the list itself. The Desktop's
+        // own list is not looked for: the root item stands for it.
+        std::vector<OwnedIdList> chain;
+        chain.emplace_back(manager.DuplicateIdList(list));
+        for (;;) {
+            LPITEMIDLIST parent = nullptr;
+            const int count = manager.MakeParentIdList(chain.front().get(), &parent);
+            if (count <= 0) {
+                if (count == 0)
+                    manager.FreeIdList(parent);
+                break;
+            }
+            chain.insert(chain.begin(), OwnedIdList(parent));
+        }
+
+        for (OwnedIdList& level : chain) {
+            if (!current)
+                break;
+            if (!GetChildItem(current))
+                Expand(current, TVE_EXPAND);
+            SHFILEINFOW wanted{};
+            const bool haveWanted =
+                SHGetFileInfoW(reinterpret_cast<LPCWSTR>(level.get()), 0, &wanted, sizeof wanted,
+                               SHGFI_DISPLAYNAME | SHGFI_PIDL) != 0;
+            HTREEITEM match = nullptr;
+            for (HTREEITEM child = GetChildItem(current); haveWanted && child;
+                 child = GetNextSiblingItem(child)) {
+                const ShellItemInfo* record = ItemRecordOf(child);
+                if (!record)
+                    continue;
+                SHFILEINFOW name{};
+                if (SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0, &name,
+                                   sizeof name, SHGFI_DISPLAYNAME | SHGFI_PIDL) &&
+                    lstrcmpiW(name.szDisplayName, wanted.szDisplayName) == 0) {
+                    match = child;
+                    break;
+                }
+            }
+            current = match;
+        }
+    }
+
+    if (!current)
+        return FALSE;
+    SelectItem(current);
+    if (expand && !GetChildItem(current))
+        Expand(current, TVE_EXPAND);
+    EnsureVisible(current);
+    return TRUE;
+}
+
+BOOL CShellTreeCtrl::SelectFolderByPath(LPCWSTR path, BOOL expand) {
+    if (!path)
+        ThrowInvalidArgException();
+    CShellManager& manager = RequireShellManager();
+    LPITEMIDLIST list = nullptr;
+    if (FAILED(manager.IdListFromPath(path, list)) || !list)
+        return FALSE;
+    const OwnedIdList owned(list);
+    return SelectFolderByIdList(list, expand);
+}
+
+ShellItemInfo* CShellTreeCtrl::ItemRecordOf(HTREEITEM item) {
+    if (!item)
+        ThrowInvalidArgException();
+    return reinterpret_cast<ShellItemInfo*>(GetItemData(item));
+}
