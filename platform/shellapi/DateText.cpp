@@ -34,7 +34,9 @@ HRESULT VarBstrFromDate(DATE date, LCID /*locale*/, ULONG /*flags*/, BSTR* text)
     CivilDateTime parts;
     if (!SplitAutomationDate(date, true, &parts))
         return DISP_E_TYPEMISMATCH;
-    std::u16string formatted;
+    // One buffer per thread: no allocation per date once it has grown.
+    thread_local std::u16string formatted;
+    formatted.clear();
     CurrentShortDateTimePattern().Append(parts, formatted);
     *text = SysAllocStringLen(formatted.data(), static_cast<unsigned>(formatted.size()));
     return *text ? S_OK : E_OUTOFMEMORY;

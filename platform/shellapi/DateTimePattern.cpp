@@ -80,6 +80,39 @@ DateTimePattern::DateTimePattern(const QLocale& locale, QStringView format)
             WideOf(locale.dayName(localeDay, QLocale::LongFormat));
     }
     Compile(format);
+    if (compiled && numbers.HasSingleUnitDigits()) {
+        const auto longest = [](const auto& names) {
+            size_t most = 0;
+            for (const std::u16string& name : names)
+                most = std::max(most, name.size());
+            return most;
+        };
+        for (const Token& token : tokens) {
+            switch (token.field) {
+            case Field::Literal:
+                longestText += token.text.size();
+                break;
+            case Field::ShortMonthName:
+                longestText += longest(shortMonthNames);
+                break;
+            case Field::LongMonthName:
+                longestText += longest(longMonthNames);
+                break;
+            case Field::ShortDayName:
+                longestText += longest(shortDayNames);
+                break;
+            case Field::LongDayName:
+                longestText += longest(longDayNames);
+                break;
+            case Field::AmPm:
+                longestText += std::max(token.text.size(), token.lateText.size());
+                break;
+            default:
+                longestText += 20; // PutPadded's room
+                break;
+            }
+        }
+    }
 }
 
 void DateTimePattern::Compile(QStringView format) {
@@ -184,6 +217,13 @@ void DateTimePattern::Append(const CivilDateTime& time, std::u16string& text) co
         text += WideOf(locale.toString(dateTime, format));
         return;
     }
+    constexpr size_t room = 256;
+    if (longestText > 0 && longestText <= room) {
+        char16_t units[room];
+        const char16_t* end = Put(time, units);
+        text.append(units, static_cast<size_t>(end - units));
+        return;
+    }
     const auto year = static_cast<std::uint64_t>(time.year);
     for (const Token& token : tokens) {
         switch (token.field) {
@@ -231,4 +271,60 @@ void DateTimePattern::Append(const CivilDateTime& time, std::u16string& text) co
             break;
         }
     }
+}
+
+char16_t* DateTimePattern::Put(const CivilDateTime& time, char16_t* out) const {
+    // Pieces are a few units long: a plain loop beats a copy call.
+    const auto put = [&out](const std::u16string& piece) {
+        for (const char16_t unit : piece)
+            *out++ = unit;
+    };
+    const auto year = static_cast<std::uint64_t>(time.year);
+    for (const Token& token : tokens) {
+        switch (token.field) {
+        case Field::Literal:
+            put(token.text);
+            break;
+        case Field::TwoDigitYear:
+            out = numbers.PutPadded(year % 100, 2, out);
+            break;
+        case Field::FourDigitYear:
+            out = numbers.PutPadded(year, 4, out);
+            break;
+        case Field::Month:
+            out = numbers.PutPadded(time.month, token.width, out);
+            break;
+        case Field::ShortMonthName:
+            put(shortMonthNames[time.month - 1]);
+            break;
+        case Field::LongMonthName:
+            put(longMonthNames[time.month - 1]);
+            break;
+        case Field::Day:
+            out = numbers.PutPadded(time.day, token.width, out);
+            break;
+        case Field::ShortDayName:
+            put(shortDayNames[time.weekday]);
+            break;
+        case Field::LongDayName:
+            put(longDayNames[time.weekday]);
+            break;
+        case Field::Hour24:
+            out = numbers.PutPadded(time.hour, token.width, out);
+            break;
+        case Field::Hour12:
+            out = numbers.PutPadded(time.hour % 12 == 0 ? 12 : time.hour % 12, token.width, out);
+            break;
+        case Field::Minute:
+            out = numbers.PutPadded(time.minute, token.width, out);
+            break;
+        case Field::Second:
+            out = numbers.PutPadded(time.second, token.width, out);
+            break;
+        case Field::AmPm:
+            put(time.hour < 12 ? token.text : token.lateText);
+            break;
+        }
+    }
+    return out;
 }

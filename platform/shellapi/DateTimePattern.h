@@ -47,6 +47,8 @@ private:
     };
 
     void Compile(QStringView format);
+    // The compiled pattern written into `out`, which has room for `longestText` units.
+    char16_t* Put(const CivilDateTime& time, char16_t* out) const;
 
     QLocale locale;
     QString format;
@@ -57,4 +59,6 @@ private:
     std::array<std::u16string, 7> longDayNames;
     std::vector<Token> tokens;
     bool compiled = false;
+    // The most units any date takes (numbers counted at their widest); 0 when Put cannot be used.
+    size_t longestText = 0;
 };

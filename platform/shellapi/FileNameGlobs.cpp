@@ -195,6 +195,10 @@ void FileNameGlobs::Add(std::string_view pattern) {
             other.literal = lower.substr(at, end - at);
         at = end;
     }
+    for (const char c : other.literal) {
+        const auto byte = static_cast<unsigned char>(c);
+        other.literalBytes[byte / 64] |= std::uint64_t{1} << (byte % 64);
+    }
     if (IsWildcard(lower[0]))
         wildcardFirst.push_back(std::move(other));
     else
@@ -202,13 +206,26 @@ void FileNameGlobs::Add(std::string_view pattern) {
 }
 
 bool FileNameGlobs::OtherPatternMayMatch(std::string_view lowerName) const {
+    // The bytes the name has: most patterns' literals need one it lacks, and are passed over
+    // without a search.
+    std::array<std::uint64_t, 4> nameBytes{};
+    for (const char c : lowerName) {
+        const auto byte = static_cast<unsigned char>(c);
+        nameBytes[byte / 64] |= std::uint64_t{1} << (byte % 64);
+    }
+    const auto mayContain = [&nameBytes](const OtherPattern& pattern) {
+        for (size_t word = 0; word < nameBytes.size(); ++word)
+            if ((pattern.literalBytes[word] & ~nameBytes[word]) != 0)
+                return false;
+        return true;
+    };
     if (!lowerName.empty()) {
         for (const OtherPattern& pattern : byFirstByte[static_cast<unsigned char>(lowerName[0])])
-            if (GlobMatches(pattern.glob, lowerName))
+            if (mayContain(pattern) && GlobMatches(pattern.glob, lowerName))
                 return true;
     }
     for (const OtherPattern& pattern : wildcardFirst) {
-        if (lowerName.find(pattern.literal) != std::string_view::npos &&
+        if (mayContain(pattern) && lowerName.find(pattern.literal) != std::string_view::npos &&
             GlobMatches(pattern.glob, lowerName))
             return true;
     }

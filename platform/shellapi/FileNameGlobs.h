@@ -6,6 +6,7 @@
 // names that one of them may match are looked up by their whole name.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,8 @@ private:
     struct OtherPattern {
         std::string glob;    // lower-cased
         std::string literal; // the longest run of plain characters, which every match contains
+        // The bytes of `literal`, as bits: a name that lacks one of them cannot match.
+        std::array<std::uint64_t, 4> literalBytes{};
     };
 
     void Add(std::string_view pattern);

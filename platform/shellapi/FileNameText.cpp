@@ -1,5 +1,7 @@
 #include "platform/shellapi/FileNameText.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t escapeBase = 0xDC00;
@@ -66,16 +68,20 @@ void AppendUtf8(std::string& out, char32_t code) {
 
 void AppendWideFromFileName(std::u16string* out, std::string_view bytes) {
     std::u16string& text = *out;
-    // Most names are ASCII: that prefix widens byte for byte, with no sequence to check.
-    size_t at = 0;
-    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80)
-        ++at;
+    // Most names are ASCII: that prefix widens byte for byte, with no sequence to check, in one
+    // pass over room for the whole name.
     const size_t start = text.size();
-    text.resize(start + at);
-    for (size_t i = 0; i < at; ++i)
-        text[start + i] = static_cast<unsigned char>(bytes[i]);
+    text.resize(start + bytes.size());
+    size_t at = 0;
+    for (; at < bytes.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (byte >= 0x80)
+            break;
+        text[start + at] = byte;
+    }
     if (at == bytes.size())
         return;
+    text.resize(start + at);
     text.reserve(start + bytes.size());
     while (at < bytes.size()) {
         char32_t code = 0;
@@ -102,15 +108,17 @@ std::u16string WideFromFileName(std::string_view bytes) {
     return text;
 }
 
-std::string FileNameFromWide(std::u16string_view text) {
+void AssignFileNameFromWide(std::string* out, std::u16string_view text) {
+    std::string& bytes = *out;
     size_t ascii = 0;
     while (ascii < text.size() && text[ascii] < 0x80)
         ++ascii;
-    std::string bytes(ascii, '\0');
+    bytes.resize(ascii);
+    char* data = bytes.data();
     for (size_t i = 0; i < ascii; ++i)
-        bytes[i] = static_cast<char>(text[i]);
+        data[i] = static_cast<char>(text[i]);
     if (ascii == text.size())
-        return bytes;
+        return;
     bytes.reserve(text.size() + 3 * (text.size() - ascii));
     for (size_t at = ascii; at < text.size(); ++at) {
         const char16_t unit = text[at];
@@ -130,5 +138,36 @@ std::string FileNameFromWide(std::u16string_view text) {
             AppendUtf8(bytes, unit);
         }
     }
+}
+
+void AssignFileNameFromTerminatedWide(std::string* out, const char16_t* text) {
+    std::string& bytes = *out;
+    // Written through a local pointer and size: a store through char may alias the string's own
+    // fields, which would otherwise be read again for every unit.
+    size_t room = std::max<size_t>(bytes.capacity(), 64);
+    bytes.resize(room);
+    char* data = bytes.data();
+    for (size_t at = 0;; ++at) {
+        const char16_t unit = text[at];
+        if (unit == 0) {
+            bytes.resize(at);
+            return;
+        }
+        if (unit >= 0x80)
+            break;
+        if (at == room) {
+            room *= 2;
+            bytes.resize(room);
+            data = bytes.data();
+        }
+        data[at] = static_cast<char>(unit);
+    }
+    // Not all ASCII: the general conversion, over the whole text.
+    AssignFileNameFromWide(out, std::u16string_view(text));
+}
+
+std::string FileNameFromWide(std::u16string_view text) {
+    std::string bytes;
+    AssignFileNameFromWide(&bytes, text);
     return bytes;
 }

@@ -10,3 +10,7 @@ std::u16string WideFromFileName(std::string_view bytes);
 // The same, appended to `out`: joins paths with no intermediate string.
 void AppendWideFromFileName(std::u16string* out, std::string_view bytes);
 std::string FileNameFromWide(std::u16string_view text);
+// The same, into `out` (replacing what it held): a buffer kept across calls allocates no more.
+void AssignFileNameFromWide(std::string* out, std::u16string_view text);
+// The same for zero-terminated text, read once for the common all-ASCII path.
+void AssignFileNameFromTerminatedWide(std::string* out, const char16_t* text);

@@ -168,7 +168,14 @@ BOOL GetFileAttributesExW(LPCWSTR path, int infoLevel, WIN32_FILE_ATTRIBUTE_DATA
         SetLastError(path && data && !*path ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const std::string bytes = FileNameFromWide(path);
+    // One buffer per thread, borrowed for the call: no allocation per item once it has grown.
+    thread_local std::string buffer;
+    std::string bytes = std::move(buffer);
+    AssignFileNameFromTerminatedWide(&bytes, path);
+    struct GiveBack {
+        std::string& bytes;
+        ~GiveBack() { buffer = std::move(bytes); }
+    } giveBack{bytes};
     PathLocation location(bytes);
     struct statx status;
     if (location.Status(AT_SYMLINK_NOFOLLOW, &status) != 0) {

@@ -26,6 +26,14 @@ unsigned DecimalDigits(std::uint64_t value, char* buffer) {
 LocaleNumberText::LocaleNumberText(const QLocale& locale) : locale(locale) {
     for (unsigned digit = 0; digit < 10; ++digit)
         digits[digit] = WideOf(locale.toString(static_cast<qulonglong>(digit)));
+    singleUnitDigits = true;
+    for (unsigned digit = 0; digit < 10; ++digit) {
+        if (digits[digit].size() != 1) {
+            singleUnitDigits = false;
+            break;
+        }
+        digitUnits[digit] = digits[digit][0];
+    }
     for (unsigned length = 1; length <= MaximumDigits; ++length) {
         const std::string probe(ProbeDigits, length);
         const std::u16string text = WideOf(locale.toString(std::stoull(probe)));
@@ -63,8 +71,25 @@ void LocaleNumberText::AppendGrouped(std::uint64_t value, std::u16string& text) 
     }
 }
 
+char16_t* LocaleNumberText::PutPaddedLong(std::uint64_t value, unsigned width,
+                                          char16_t* out) const {
+    char decimal[MaximumDigits];
+    const unsigned length = DecimalDigits(value, decimal);
+    for (unsigned pad = length; pad < width; ++pad)
+        *out++ = digitUnits[0];
+    for (unsigned at = 0; at < length; ++at)
+        *out++ = digitUnits[static_cast<size_t>(decimal[at] - '0')];
+    return out;
+}
+
 void LocaleNumberText::AppendPadded(std::uint64_t value, unsigned width,
                                     std::u16string& text) const {
+    if (singleUnitDigits && width <= MaximumDigits) {
+        char16_t units[MaximumDigits];
+        const char16_t* end = PutPadded(value, width, units);
+        text.append(units, static_cast<size_t>(end - units));
+        return;
+    }
     char decimal[MaximumDigits];
     const unsigned length = DecimalDigits(value, decimal);
     for (unsigned pad = length; pad < width; ++pad)

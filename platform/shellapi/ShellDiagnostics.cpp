@@ -4,10 +4,18 @@ namespace {
 long liveShellObjects = 0;
 }
 
-long LiveShellObjects() { return liveShellObjects; }
+long LiveShellObjects() {
+    return liveShellObjects;
+}
 
-CountedShellObject::CountedShellObject() { ++liveShellObjects; }
+CountedShellObject::CountedShellObject() {
+    ++liveShellObjects;
+}
 
-CountedShellObject::CountedShellObject(const CountedShellObject&) { ++liveShellObjects; }
+CountedShellObject::CountedShellObject(const CountedShellObject&) {
+    ++liveShellObjects;
+}
 
-CountedShellObject::~CountedShellObject() { --liveShellObjects; }
+CountedShellObject::~CountedShellObject() {
+    --liveShellObjects;
+}

@@ -143,7 +143,15 @@ HRESULT CShellFolderBase::GetUIObjectOf(HWND, UINT, PCUITEMID_CHILD_ARRAY, REFII
 HRESULT CShellFolderBase::GetDisplayNameOf(PCUITEMID_CHILD list, SHGDNF flags, STRRET* name) {
     if (!name || !list)
         return E_INVALIDARG;
-    std::u16string text;
+    // A buffer per thread, borrowed for the call (a nested call finds it empty and makes its
+    // own): no allocation per name once it has grown.
+    thread_local std::u16string buffer;
+    std::u16string text = std::move(buffer);
+    text.clear();
+    struct GiveBack {
+        std::u16string& text;
+        ~GiveBack() { buffer = std::move(text); }
+    } giveBack{text};
     HRESULT result;
     if (IsEmptyList(list)) {
         result = NameOfSelf(flags, &text);

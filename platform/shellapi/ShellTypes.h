@@ -19,17 +19,15 @@ inline bool operator==(const GUID& left, const GUID& right) {
     return std::memcmp(&left, &right, sizeof(GUID)) == 0;
 }
 
-inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000,
-                                     {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_IMalloc = {0x00000002, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-inline constexpr IID IID_IShellFolder = {0x000214E6, 0x0000, 0x0000,
-                                         {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-inline constexpr IID IID_IEnumIDList = {0x000214F2, 0x0000, 0x0000,
-                                        {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-inline constexpr IID IID_IContextMenu = {0x000214E4, 0x0000, 0x0000,
-                                         {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-inline constexpr IID IID_IContextMenu2 = {0x000214F4, 0x0000, 0x0000,
-                                          {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+inline constexpr IID IID_IShellFolder = {
+    0x000214E6, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+inline constexpr IID IID_IEnumIDList = {0x000214F2, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+inline constexpr IID IID_IContextMenu = {
+    0x000214E4, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+inline constexpr IID IID_IContextMenu2 = {
+    0x000214F4, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 class IUnknown {
 public:
@@ -148,8 +146,8 @@ public:
     virtual HRESULT CreateViewObject(HWND owner, REFIID iid, void** object) = 0;
     virtual HRESULT GetAttributesOf(UINT count, PCUITEMID_CHILD_ARRAY lists,
                                     SFGAOF* attributes) = 0;
-    virtual HRESULT GetUIObjectOf(HWND owner, UINT count, PCUITEMID_CHILD_ARRAY lists,
-                                  REFIID iid, UINT* reserved, void** object) = 0;
+    virtual HRESULT GetUIObjectOf(HWND owner, UINT count, PCUITEMID_CHILD_ARRAY lists, REFIID iid,
+                                  UINT* reserved, void** object) = 0;
     virtual HRESULT GetDisplayNameOf(PCUITEMID_CHILD list, SHGDNF flags, STRRET* name) = 0;
     virtual HRESULT SetNameOf(HWND owner, PCUITEMID_CHILD list, LPCWSTR name, SHGDNF flags,
                               PITEMID_CHILD* newList) = 0;

@@ -120,12 +120,22 @@ HRESULT SHGetMalloc(IMalloc** allocator) {
     return S_OK;
 }
 
-void* CoTaskMemAlloc(SIZE_T bytes) { return TheAllocator().Alloc(bytes); }
+void* CoTaskMemAlloc(SIZE_T bytes) {
+    return TheAllocator().Alloc(bytes);
+}
 
-void CoTaskMemFree(void* block) { TheAllocator().Free(block); }
+void CoTaskMemFree(void* block) {
+    TheAllocator().Free(block);
+}
 
-long TaskAllocatorLiveBlocks() { return TheAllocator().liveBlocks; }
+long TaskAllocatorLiveBlocks() {
+    return TheAllocator().liveBlocks;
+}
 
-void SetTaskAllocatorUnavailable(bool unavailable) { TheAllocator().unavailable = unavailable; }
+void SetTaskAllocatorUnavailable(bool unavailable) {
+    TheAllocator().unavailable = unavailable;
+}
 
-void SetTaskAllocatorRefusing(bool refusing) { TheAllocator().refusing = refusing; }
+void SetTaskAllocatorRefusing(bool refusing) {
+    TheAllocator().refusing = refusing;
+}
