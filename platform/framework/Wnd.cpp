@@ -475,6 +475,20 @@ DWORD CWnd::GetStyle() const {
     return static_cast<DWORD>(GetWindowLongPtrW(windowHandle, GWL_STYLE));
 }
 
+BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) {
+    if (!IsWindow(windowHandle))
+        return FALSE;
+    const DWORD style = GetStyle();
+    const DWORD changed = (style & ~remove) | add;
+    if (changed == style)
+        return FALSE;
+    SetWindowLongPtrW(windowHandle, GWL_STYLE, static_cast<LONG_PTR>(changed));
+    if (flags)
+        ::SetWindowPos(windowHandle, nullptr, 0, 0, 0, 0,
+                       flags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return TRUE;
+}
+
 DWORD CWnd::GetExStyle() const {
     return static_cast<DWORD>(GetWindowLongPtrW(windowHandle, GWL_EXSTYLE));
 }

@@ -96,6 +96,10 @@ public:
     void SetRedraw(BOOL redraw = TRUE);
     DWORD GetStyle() const;
     DWORD GetExStyle() const;
+    // Takes the remove bits out of the style and puts the add bits in; FALSE when nothing
+    // changed. Non-zero flags also go to SetWindowPos (with SWP_NOSIZE, SWP_NOMOVE,
+    // SWP_NOZORDER and SWP_NOACTIVATE).
+    BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
     BOOL MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
 
 protected:

@@ -51,6 +51,7 @@ struct HDC__;
 struct HBRUSH__;
 struct HRGN__;
 struct HIMAGELIST__;
+struct HFONT__;
 using HWND = HWND__*;
 using HICON = HICON__*;
 using HCURSOR = HICON__*;
@@ -61,6 +62,7 @@ using HDC = HDC__*;
 using HBRUSH = HBRUSH__*;
 using HRGN = HRGN__*;
 using HIMAGELIST = HIMAGELIST__*;
+using HFONT = HFONT__*;
 using HGLOBAL = void*;
 using COLORREF = DWORD;
 

@@ -22,6 +22,7 @@ inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_ERASEBKGND = 0x0014;
+inline constexpr UINT WM_SYSCOLORCHANGE = 0x0015;
 inline constexpr UINT WM_SHOWWINDOW = 0x0018;
 inline constexpr UINT WM_SETCURSOR = 0x0020;
 inline constexpr UINT WM_NEXTDLGCTL = 0x0028;
@@ -62,6 +63,7 @@ inline constexpr int WHEEL_DELTA = 120;
 inline constexpr UINT WM_ICONERASEBKGND = 0x0027;
 inline constexpr UINT WM_DRAWITEM = 0x002B;
 inline constexpr UINT WM_MEASUREITEM = 0x002C;
+inline constexpr UINT WM_STYLECHANGING = 0x007C;
 inline constexpr UINT WM_STYLECHANGED = 0x007D;
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
@@ -299,6 +301,12 @@ inline constexpr WORD IDC_ARROW_ID = 32512;
 inline constexpr WORD IDC_WAIT_ID = 32514;
 inline constexpr WORD IDC_IBEAM_ID = 32513;
 inline constexpr WORD IDI_APPLICATION_ID = 32512;
+
+// WM_STYLECHANGING and WM_STYLECHANGED: wParam GWL_STYLE or GWL_EXSTYLE, lParam this record.
+struct STYLESTRUCT {
+    DWORD styleOld;
+    DWORD styleNew;
+};
 
 // Common-control notification header, sent with WM_NOTIFY to the control's parent.
 struct NMHDR {

@@ -387,6 +387,12 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
             if (((old ^ style) & WS_TABSTOP) && object->parent)
                 ApplyFocusPolicy(*object);
         }
+        // Controls follow their style changes (a list view switching its view, say).
+        if (old != style) {
+            STYLESTRUCT change{old, style};
+            SendMessageW(window, WM_STYLECHANGED, static_cast<WPARAM>(GWL_STYLE),
+                         reinterpret_cast<LPARAM>(&change));
+        }
         return static_cast<LONG_PTR>(old);
     }
     case GWL_EXSTYLE:

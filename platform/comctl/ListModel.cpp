@@ -1,0 +1,116 @@
+#include "platform/comctl/ListModel.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+#include "platform/comctl/ListViewState.h"
+#include "platform/win/ImageListQt.h"
+
+namespace {
+
+Qt::Alignment AlignmentOf(int format) {
+    switch (format & HDF_JUSTIFYMASK) {
+    case HDF_RIGHT:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case HDF_CENTER:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+// A cut item's icon is drawn faded, as a cut file in a file manager.
+QPixmap Ghosted(const QPixmap& pixmap) {
+    QPixmap faded(pixmap.size());
+    faded.setDevicePixelRatio(pixmap.devicePixelRatio());
+    faded.fill(Qt::transparent);
+    QPainter painter(&faded);
+    painter.setOpacity(0.5);
+    painter.drawPixmap(0, 0, pixmap);
+    return faded;
+}
+
+} // namespace
+
+ListModel::ListModel(ListViewState* state, QObject* parent)
+    : QAbstractTableModel(parent), state(state) {}
+
+void ListModel::Detach() {
+    beginResetModel();
+    state = nullptr;
+    endResetModel();
+}
+
+int ListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !state ? 0 : state->ModelRowCount();
+}
+
+int ListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() || !state ? 0 : state->ModelColumnCount();
+}
+
+QVariant ListModel::data(const QModelIndex& index, int role) const {
+    if (!state || !index.isValid())
+        return {};
+    const ListRow* row = state->RowAt(index.row());
+    if (!row)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: {
+        const std::u16string_view text = row->texts.Text(state->SubItemOfColumn(index.column()));
+        return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    case Qt::DecorationRole: {
+        if (index.column() != 0 || row->image < 0)
+            return {};
+        const HIMAGELIST list = state->ShownImageList();
+        if (!list)
+            return {};
+        const int overlay = static_cast<int>((row->state & LVIS_OVERLAYMASK) >> 8);
+        QPixmap pixmap = ImageListPixmap(list, row->image, overlay);
+        if (pixmap.isNull())
+            return {};
+        return (row->state & LVIS_CUT) ? Ghosted(pixmap) : pixmap;
+    }
+    case Qt::TextAlignmentRole: {
+        if (state->IconMode())
+            return {};
+        const ListColumn* column = state->ColumnAt(index.column());
+        return QVariant::fromValue(AlignmentOf(column ? column->format : HDF_LEFT));
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (!state || orientation != Qt::Horizontal)
+        return {};
+    const ListColumn* column = state->ColumnAt(section);
+    if (!column)
+        return {};
+    if (role == Qt::DisplayRole)
+        return QString::fromStdU16String(column->title);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(AlignmentOf(column->format));
+    return {};
+}
+
+Qt::ItemFlags ListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void ListModel::RowChanged(int row) {
+    emit dataChanged(index(row, 0), index(row, std::max(columnCount(QModelIndex()) - 1, 0)));
+}
+
+void ListModel::CellChanged(int row, int column) {
+    const QModelIndex cell = index(row, column);
+    emit dataChanged(cell, cell);
+}
+
+void ListModel::HeadersChanged(int first, int last) {
+    emit headerDataChanged(Qt::Horizontal, first, last);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Internal to platform/comctl: the Qt widgets of a list view. The tree view shows report view
+// and is the window's widget; the icon view lies over it in the icon, small-icon and list views.
+// Both paint through ListDelegate, which asks the parent for custom drawing per row and cell.
+
+#include <QListView>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+
+class ListViewState;
+
+class ListTreeView : public QTreeView {
+public:
+    explicit ListTreeView(QWidget* parent);
+
+    ListViewState* state = nullptr;
+    // The view that lies over this one, or null.
+    QWidget* overlay = nullptr;
+
+    void RefreshGeometries() { updateGeometries(); }
+    int ContentWidthOfColumn(int column) const { return sizeHintForColumn(column); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+class ListIconView : public QListView {
+public:
+    explicit ListIconView(QWidget* parent);
+
+    ListViewState* state = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class ListDelegate : public QStyledItemDelegate {
+public:
+    ListDelegate(ListViewState* state, QObject* parent);
+
+    ListViewState* state;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+};
