@@ -1,0 +1,172 @@
+// What showing a large folder in the shell lists costs, against the least any listing can do:
+//   (a) one plain readdir + fstatat pass over the folder, and `ls -l` on it;
+//   (b) two report-view shell lists (all four columns, sorted by name) showing that folder, as
+//       the main dialog shows one folder in both of its lists;
+//   (c) each column's sort of those rows, against the Name sort;
+//   (d) the heap that one list's rows keep.
+// Targets: (b) at most 2x (a); every sort at most 2x the Name sort; at most 400 bytes per row.
+// Run by hand: bench_list [file count].
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/shellapi/FileNameText.h"
+#include "shell/ShellManager.h"
+#include "shelllist/ShellListCtrl.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string MakeFolder(int count) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-bench-XXXXXX");
+    if (!mkdtemp(pattern.data()))
+        std::abort();
+    const std::string folder = pattern + "/files";
+    std::filesystem::create_directories(folder);
+    const char* stems[] = {"report ", "IMG_", "notes-", "Track ", "data"};
+    const char* suffixes[] = {".txt", ".jpg", ".png", ".pdf", ".tar.gz", ".cpp", ".mp3", ""};
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < count; ++i) {
+        const std::string name = stems[i % 5] + std::to_string(i) + suffixes[(i / 5) % 8];
+        const int file = ::openat(fd, name.c_str(), O_CREAT | O_WRONLY, 0644);
+        if (file < 0)
+            std::abort();
+        const std::string content(static_cast<size_t>((i * 7919) % 5000), 'x');
+        if (!content.empty() && ::write(file, content.data(), content.size()) < 0)
+            std::abort();
+        // Times spread over a few years, so that dates and the Modified sort differ per row.
+        const timespec times[2] = {{1'500'000'000 + i * 997L, 0}, {1'500'000'000 + i * 997L, 0}};
+        ::futimens(file, times);
+        ::close(file);
+    }
+    for (int i = 0; i < 20; ++i)
+        std::filesystem::create_directory(folder + "/folder " + std::to_string(i));
+    ::close(fd);
+    return pattern;
+}
+
+long PlainListing(const std::string& folder) {
+    DIR* directory = ::opendir(folder.c_str());
+    long count = 0;
+    long long bytes = 0;
+    while (const dirent* entry = ::readdir(directory)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        struct stat status;
+        if (::fstatat(::dirfd(directory), entry->d_name, &status, 0) == 0) {
+            bytes += status.st_size;
+            ++count;
+        }
+    }
+    ::closedir(directory);
+    return count + (bytes < 0 ? 1 : 0);
+}
+
+double BestSeconds(int runs, const std::function<void()>& work) {
+    double best = 1e30;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = Clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+class BenchParent : public CWnd {};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::printf("making %d files...\n", count);
+    const std::string root = MakeFolder(count);
+    setenv("HOME", root.c_str(), 1); // nothing of this machine's home is read
+    QApplication application(argc, argv);
+    const std::string folder = root + "/files";
+    const std::u16string folderText = WideFromFileName(folder);
+    const std::string empty = root + "/empty";
+    std::filesystem::create_directory(empty);
+    const std::u16string emptyText = WideFromFileName(empty);
+
+    PlainListing(folder);
+    const double plain = BestSeconds(5, [&] { PlainListing(folder); });
+    const std::string command = "/bin/ls -l '" + folder + "' >/dev/null";
+    const double ls = BestSeconds(3, [&] {
+        if (std::system(command.c_str()) != 0)
+            std::abort();
+    });
+
+    auto* manager = new CShellManager;
+    BenchParent parent;
+    parent.CreateEx(0, nullptr, u"bench", WS_OVERLAPPED, 0, 0, 800, 600, nullptr, 0);
+    CShellListCtrl first;
+    CShellListCtrl second;
+    first.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{0, 0, 400, 600}, &parent, 1);
+    second.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{400, 0, 800, 600}, &parent, 2);
+
+    // Warm the caches (dentries, type names, icons) once.
+    first.ShowFolderPath(folderText.c_str());
+    first.ShowFolderPath(emptyText.c_str());
+    // Each run starts from two emptied lists, which is not timed.
+    double showsOnly = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        first.ShowFolderPath(emptyText.c_str());
+        second.ShowFolderPath(emptyText.c_str());
+        const auto start = Clock::now();
+        first.ShowFolderPath(folderText.c_str());
+        second.ShowFolderPath(folderText.c_str());
+        showsOnly =
+            std::min(showsOnly, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    const int rows = first.GetItemCount();
+
+    double sorts[4];
+    for (int column = 0; column < 4; ++column)
+        sorts[column] = BestSeconds(3, [&] { first.SortByColumn(column, column != 0, FALSE); });
+
+    // The heap one list's rows hold: both lists emptied, then one filled.
+    first.ShowFolderPath(emptyText.c_str());
+    second.ShowFolderPath(emptyText.c_str());
+    malloc_trim(0);
+    const long long before = static_cast<long long>(mallinfo2().uordblks);
+    first.ShowFolderPath(folderText.c_str());
+    const long long after = static_cast<long long>(mallinfo2().uordblks);
+
+    std::printf("rows per list:                      %d\n", rows);
+    std::printf("(a) readdir + fstatat:              %7.1f ms\n", plain * 1e3);
+    std::printf("    ls -l:                          %7.1f ms\n", ls * 1e3);
+    std::printf("(b) two lists show the folder:      %7.1f ms  (%.2f x plain, %.2f x ls -l; "
+                "target <= 2 x plain)\n",
+                showsOnly * 1e3, showsOnly / plain, showsOnly / ls);
+    std::printf("    per list:                       %7.1f ms  (%.2f x plain)\n",
+                showsOnly * 1e3 / 2, showsOnly / 2 / plain);
+    const char* names[] = {"Name", "Size", "Type", "Modified"};
+    for (int column = 0; column < 4; ++column)
+        std::printf("(c) sort by %-9s               %7.1f ms  (%.2f x Name; target <= 2)\n",
+                    names[column], sorts[column] * 1e3, sorts[column] / sorts[0]);
+    std::printf("(d) heap per row:                   %7.1f bytes (target <= 400)\n",
+                static_cast<double>(after - before) / std::max(1, first.GetItemCount()));
+
+    first.DestroyWindow();
+    second.DestroyWindow();
+    parent.DestroyWindow();
+    delete manager;
+    std::filesystem::remove_all(root);
+    return 0;
+}

@@ -1,0 +1,589 @@
+#include "shelllist/ShellListCtrl.h"
+
+#include <ctime>
+#include <vector>
+
+#include "platform/framework/Exceptions.h"
+#include "platform/framework/MessageTable.h"
+#include "platform/framework/WaitCursor.h"
+#include "platform/shellapi/ShellApi.h"
+#include "platform/win/ImageListApi.h"
+#include "platform/win/MemoryApi.h"
+#include "shell/ShellManager.h"
+#include "shelllist/ShellRowFacts.h"
+#include "shelllist/ShellRowSortKeys.h"
+
+const CRuntimeClass CShellListCtrl::classCShellListCtrl = {
+    "CShellListCtrl", &CSortListCtrl::classCSortListCtrl, nullptr};
+
+IContextMenu2* CShellListCtrl::activeContextMenu = nullptr;
+
+namespace {
+
+// The column titles' string resources, then alignment and width.
+struct ColumnLayout {
+    UINT title;
+    int format;
+    int width;
+};
+constexpr ColumnLayout columnLayout[] = {
+    {17128, LVCFMT_LEFT, 140},
+    {17129, LVCFMT_RIGHT, 75},
+    {17130, LVCFMT_LEFT, 140},
+    {17131, LVCFMT_LEFT, 140},
+};
+
+constexpr int nameColumn = 0;
+constexpr int sizeColumn = 1;
+constexpr int typeColumn = 2;
+constexpr int modifiedColumn = 3;
+
+// Rows are read ahead and inserted this many at a time.
+constexpr size_t fillBatchSize = 4096;
+
+constexpr UINT fillRedrawFlags = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
+
+// Drawing is off from construction to destruction, then the list is redrawn once, also when an
+// exception ends the fill.
+class RedrawSuspension {
+public:
+    explicit RedrawSuspension(CWnd& window) : window(window) { window.SetRedraw(FALSE); }
+    ~RedrawSuspension() {
+        window.SetRedraw(TRUE);
+        window.RedrawWindow(nullptr, nullptr, fillRedrawFlags);
+    }
+    RedrawSuspension(const RedrawSuspension&) = delete;
+    RedrawSuspension& operator=(const RedrawSuspension&) = delete;
+
+private:
+    CWnd& window;
+};
+
+CShellManager& Manager() {
+    if (!ShellManagerInstance)
+        ThrowInvalidArgException();
+    return *ShellManagerInstance;
+}
+
+// Path and status of an item, as the Size and Modified cells and comparisons read them.
+ItemStatus ReadItemStatus(const ShellItemInfo* record) {
+    ItemStatus item;
+    std::u16string path;
+    item.hasPath = SHGetPathFromIDListW(record->fullIdList, &path) != FALSE;
+    if (item.hasPath)
+        item.hasStatus = CFile::GetStatus(path.c_str(), item.status) != FALSE;
+    return item;
+}
+
+bool TypeNameOf(const ShellItemInfo* record, SHFILEINFOW& info) {
+    return SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0, &info, sizeof info,
+                          SHGFI_TYPENAME | SHGFI_PIDL) != 0;
+}
+
+} // namespace
+
+UINT CShellListCtrl::ChangeCurrentFolderMessage() {
+    static const UINT message = RegisterWindowMessageW(u"SHELLCTRL_WM_CHANGE_CURRENT_FOLDER");
+    return message;
+}
+
+CShellListCtrl::CShellListCtrl() {
+    ChangeCurrentFolderMessage();
+}
+
+CShellListCtrl::~CShellListCtrl() {
+    // The rows' records can only be freed while this object still handles their deletion.
+    if (IsWindow(windowHandle) && ShellManagerInstance)
+        DeleteAllItems();
+    if (ShellManagerInstance)
+        ReleaseFolder();
+}
+
+const CRuntimeClass* CShellListCtrl::GetRuntimeClass() const {
+    return &classCShellListCtrl;
+}
+
+const MessageTable* CShellListCtrl::GetMessageTable() const {
+    static const MessageTable table = MessageTable::Of<CShellListCtrl>(
+        CSortListCtrl::GetMessageTable(), OnMessage(WM_CREATE, &CShellListCtrl::OnCreate),
+        OnMessage(WM_DESTROY, &CShellListCtrl::OnDestroy),
+        OnReflectedNotify(LVN_DELETEITEM, &CShellListCtrl::OnDeleteItem));
+    return &table;
+}
+
+LRESULT CShellListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    return CSortListCtrl::WindowProc(message, wParam, lParam);
+}
+
+void CShellListCtrl::OnAttached() {
+    CSortListCtrl::OnAttached();
+    if (WindowBeingCreated() != this)
+        InitShellList();
+}
+
+LRESULT CShellListCtrl::OnCreate(WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = CSortListCtrl::OnCreate(wParam, lParam);
+    if (result == -1)
+        return -1;
+    return InitShellList() ? result : -1;
+}
+
+void CShellListCtrl::OnDestroy() {
+    ReleaseFolder();
+    Default();
+}
+
+void CShellListCtrl::OnDeleteItem(NMHDR* notification, LRESULT* result) {
+    auto* deleted = reinterpret_cast<NMLISTVIEW*>(notification);
+    FreeShellItemInfo(reinterpret_cast<ShellItemInfo*>(deleted->lParam));
+    *result = 0;
+}
+
+BOOL CShellListCtrl::InitShellList() {
+    if (!ShellManagerInstance)
+        return FALSE;
+    ModifyStyle(0, LVS_SHAREIMAGELISTS);
+    SetImageList(SystemImageList(TRUE), LVSIL_NORMAL);
+    SetImageList(SystemImageList(FALSE), LVSIL_SMALL);
+    CreateColumns();
+    if (currentFolder)
+        return TRUE;
+    LPITEMIDLIST desktop = nullptr;
+    if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop))) {
+        const ShellItemInfo record{nullptr, desktop, nullptr, 0};
+        ShowFolder(&record);
+        ShellManagerInstance->FreeIdList(desktop);
+    }
+    return TRUE;
+}
+
+HIMAGELIST CShellListCtrl::SystemImageList(BOOL large) {
+    // The directory's name is short, but its length is asked for rather than assumed.
+    std::u16string directory(MAX_PATH, u'\0');
+    UINT length = GetWindowsDirectoryW(directory.data(), MAX_PATH);
+    if (length >= MAX_PATH) {
+        directory.assign(length + 1, u'\0');
+        length = GetWindowsDirectoryW(directory.data(), length + 1);
+    }
+    if (length == 0 || length >= directory.size())
+        return nullptr;
+    directory.resize(length);
+    SHFILEINFOW info{};
+    return reinterpret_cast<HIMAGELIST>(
+        SHGetFileInfoW(directory.c_str(), 0, &info, sizeof info,
+                       SHGFI_SYSICONINDEX | (large ? 0 : SHGFI_SMALLICON)));
+}
+
+int CShellListCtrl::ColumnCount() const {
+    HWND header = headerCtrl.windowHandle;
+    if (!IsWindow(header))
+        header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
+    if (IsWindow(header))
+        return static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    int count = 0;
+    for (;; ++count) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_FMT;
+        if (!GetColumn(count, &column))
+            return count;
+    }
+}
+
+void CShellListCtrl::CreateColumns() {
+    for (int count = ColumnCount(); count > 0; --count)
+        DeleteColumn(0);
+    for (int index = 0; index < static_cast<int>(std::size(columnLayout)); ++index) {
+        CString title;
+        title.LoadString(columnLayout[index].title);
+        LVCOLUMNW column{};
+        column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        column.fmt = columnLayout[index].format;
+        column.cx = columnLayout[index].width;
+        column.pszText = const_cast<LPWSTR>(title.GetString());
+        column.iSubItem = index;
+        InsertColumn(index, &column);
+    }
+}
+
+HRESULT CShellListCtrl::BindFolder(const ShellItemInfo* record) {
+    currentFolderIdList = nullptr;
+    HRESULT result;
+    if (record && record->parentFolder) {
+        if (!record->relativeIdList)
+            ThrowInvalidArgException();
+        void* folder = nullptr;
+        result = record->parentFolder->BindToObject(record->relativeIdList, nullptr,
+                                                    IID_IShellFolder, &folder);
+        currentFolder = SUCCEEDED(result) ? static_cast<IShellFolder*>(folder) : nullptr;
+    } else {
+        result = SHGetDesktopFolder(&currentFolder);
+        if (FAILED(result))
+            currentFolder = nullptr;
+    }
+    if (SUCCEEDED(result) && record)
+        currentFolderIdList = Manager().DuplicateIdList(record->fullIdList);
+    return result;
+}
+
+void CShellListCtrl::ReleaseFolder() {
+    if (currentFolder) {
+        currentFolder->Release();
+        currentFolder = nullptr;
+    }
+    if (currentFolderIdList) {
+        Manager().FreeIdList(currentFolderIdList);
+        currentFolderIdList = nullptr;
+    }
+}
+
+HRESULT CShellListCtrl::ShowFolder(const ShellItemInfo* record) {
+    if (!ShellManagerInstance)
+        return E_FAIL;
+    HRESULT result = E_FAIL;
+    if (record) {
+        ReleaseFolder();
+        result = BindFolder(record);
+        if (FAILED(result))
+            return result;
+    }
+    // From here on `record` may be freed with the rows: only whether one was given counts.
+    const bool recordGiven = record != nullptr;
+    DeleteAllItems();
+    if (currentFolder) {
+        CWaitCursor waitCursor;
+        RedrawSuspension redraw(*this);
+        result = FillItems(currentFolder, currentFolderIdList);
+        if (GetStyle() & LVS_REPORT)
+            SortByColumn(nameColumn, TRUE, FALSE);
+    }
+    if (FAILED(result) || !recordGiven)
+        return result;
+    if (HWND parent = ::GetParent(windowHandle))
+        ::SendMessageW(parent, ChangeCurrentFolderMessage(), 0, 0);
+    return result;
+}
+
+HRESULT CShellListCtrl::RefreshFolder() {
+    return ShowFolder(nullptr);
+}
+
+HRESULT CShellListCtrl::ShowFolderPath(LPCWSTR path) {
+    if (!ShellManagerInstance)
+        return E_FAIL;
+    if (!path)
+        ThrowInvalidArgException();
+    LPITEMIDLIST list = nullptr;
+    HRESULT result = ShellManagerInstance->IdListFromPath(path, list);
+    if (FAILED(result))
+        return result;
+    IShellFolder* desktop = nullptr;
+    result = SHGetDesktopFolder(&desktop);
+    if (SUCCEEDED(result)) {
+        struct Release {
+            IShellFolder* folder;
+            ~Release() { folder->Release(); }
+        } releaseDesktop{desktop};
+        const ShellItemInfo record{desktop, list, list, 0};
+        try {
+            result = ShowFolder(&record);
+        } catch (...) {
+            ShellManagerInstance->FreeIdList(list);
+            throw;
+        }
+    }
+    ShellManagerInstance->FreeIdList(list);
+    return result;
+}
+
+HRESULT CShellListCtrl::ShowParentFolder() {
+    return E_NOTIMPL;
+}
+
+void CShellListCtrl::OpenItem(int) {}
+
+void CShellListCtrl::SetEnumerationFlags(DWORD flags) {
+    if (flags == enumerationFlags)
+        return;
+    enumerationFlags = flags;
+    if (IsWindow(windowHandle))
+        RefreshFolder();
+}
+
+ShellItemInfo* CShellListCtrl::ItemRecordOf(int item) const {
+    if (item < 0 || item >= GetItemCount())
+        return nullptr;
+    LVITEMW row{};
+    row.mask = LVIF_PARAM;
+    row.iItem = item;
+    if (!GetItem(&row))
+        return nullptr;
+    return reinterpret_cast<ShellItemInfo*>(row.lParam);
+}
+
+HRESULT CShellListCtrl::FillItems(IShellFolder* folder, LPCITEMIDLIST folderList) {
+    IEnumIDList* enumerator = nullptr;
+    const HRESULT result = folder->EnumObjects(nullptr, enumerationFlags, &enumerator);
+    if (FAILED(result) || !enumerator)
+        return result;
+
+    std::vector<LPITEMIDLIST> batch;
+    batch.reserve(fillBatchSize);
+    struct Cleanup {
+        IEnumIDList* enumerator;
+        std::vector<LPITEMIDLIST>& batch;
+        ~Cleanup() {
+            for (LPITEMIDLIST list : batch)
+                if (list && ShellManagerInstance)
+                    ShellManagerInstance->FreeIdList(list);
+            enumerator->Release();
+        }
+    } cleanup{enumerator, batch};
+
+    LPITEMIDLIST list = nullptr;
+    ULONG fetched = 0;
+    while (enumerator->Next(1, &list, &fetched) == S_OK && fetched == 1) {
+        batch.push_back(list);
+        if (batch.size() == fillBatchSize) {
+            InsertFetchedItems(folder, folderList, batch.data(), batch.size(),
+                               BaseShellItemInfoSize, 0);
+            batch.clear();
+        }
+    }
+    InsertFetchedItems(folder, folderList, batch.data(), batch.size(), BaseShellItemInfoSize, 0);
+    batch.clear();
+    return result;
+}
+
+void CShellListCtrl::InsertFetchedItems(IShellFolder* folder, LPCITEMIDLIST folderList,
+                                        LPITEMIDLIST* fetched, size_t count, SIZE_T recordSize,
+                                        UINT extraState,
+                                        const std::function<void(int index)>& afterInsert) {
+    if (count == 0)
+        return;
+    CShellManager& manager = Manager();
+    // Records not (yet) owned by a row; freed if this ends early.
+    std::vector<ShellItemInfo*> records(count, nullptr);
+    struct Unclaimed {
+        std::vector<ShellItemInfo*>& records;
+        ShellRowFacts*& facts;
+        ~Unclaimed() {
+            facts = nullptr;
+            for (ShellItemInfo* record : records)
+                FreeShellItemInfo(record);
+        }
+    } unclaimed{records, rowFacts};
+
+    for (size_t index = 0; index < count; ++index) {
+        LPITEMIDLIST list = fetched[index];
+        fetched[index] = nullptr;
+        if (!list)
+            continue;
+        ShellItemInfo* record = AllocateShellItemInfo(recordSize);
+        if (!record) {
+            manager.FreeIdList(list);
+            continue;
+        }
+        folder->AddRef();
+        record->parentFolder = folder;
+        record->relativeIdList = list;
+        record->fullIdList = manager.JoinIdLists(folderList, list);
+        records[index] = record;
+    }
+
+    ShellRowFacts facts;
+    facts.Read(records);
+    rowFacts = &facts;
+    const int columns = ColumnCount();
+    for (size_t index = 0; index < count; ++index) {
+        ShellItemInfo* record = records[index];
+        if (!record)
+            continue;
+        facts.SetCurrent(index);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
+        item.iItem = 0;
+        item.pszText = const_cast<LPWSTR>(u"");
+        item.lParam = reinterpret_cast<LPARAM>(record);
+        item.iImage = GetIconIndex(GetItemCount(), record);
+        // Of the display attributes only these two show; asking for no others spares the
+        // namespace the checks (such as read-only) whose answers would go unused.
+        SFGAOF attributes = SFGAO_SHARE | SFGAO_GHOSTED;
+        PCUITEMID_CHILD child = record->relativeIdList;
+        if (SUCCEEDED(folder->GetAttributesOf(1, &child, &attributes))) {
+            if (attributes & SFGAO_SHARE) {
+                item.state |= INDEXTOOVERLAYMASK(1);
+                item.stateMask |= LVIS_OVERLAYMASK;
+            }
+            if (attributes & SFGAO_GHOSTED) {
+                item.state |= LVIS_CUT;
+                item.stateMask |= LVIS_CUT;
+            }
+        }
+        item.state |= extraState;
+        item.stateMask |= extraState;
+        const int inserted = InsertItem(&item);
+        if (inserted >= 0) {
+            // The row owns the record now; its deletion frees it.
+            records[index] = nullptr;
+            for (int column = 0; column < columns; ++column)
+                SetItemText(inserted, column, GetColumnText(inserted, column, record));
+        }
+        if (afterInsert)
+            afterInsert(inserted);
+    }
+}
+
+CString CShellListCtrl::GetColumnText(int, int column, const ShellItemInfo* record) {
+    if (!record)
+        ThrowInvalidArgException();
+    switch (column) {
+    case nameColumn:
+    case typeColumn: {
+        if (const ShellRowFact* fact = rowFacts ? rowFacts->DescriptionOf(record) : nullptr)
+            return column == nameColumn ? fact->displayName : fact->typeName;
+        SHFILEINFOW info{};
+        const UINT flags = SHGFI_PIDL | (column == nameColumn ? SHGFI_DISPLAYNAME : SHGFI_TYPENAME);
+        if (!SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0, &info, sizeof info,
+                            flags))
+            return CString();
+        return CString(column == nameColumn ? info.szDisplayName : info.szTypeName);
+    }
+    case sizeColumn:
+    case modifiedColumn: {
+        const ItemStatus* known = rowFacts ? rowFacts->StatusOf(record) : nullptr;
+        const ItemStatus item = known ? *known : ReadItemStatus(record);
+        CString text;
+        if (!item.hasPath || !item.hasStatus)
+            return text;
+        if (column == sizeColumn) {
+            if (!(item.status.attribute & (CFile::directory | CFile::volume)))
+                FormatSizeText(item.status.size, text);
+        } else {
+            FormatDateText(item.status.modificationTime, text);
+        }
+        return text;
+    }
+    default:
+        return CString();
+    }
+}
+
+int CShellListCtrl::GetIconIndex(int, const ShellItemInfo* record) {
+    if (!record)
+        return -1;
+    if (const ShellRowFact* fact = rowFacts ? rowFacts->DescriptionOf(record) : nullptr)
+        return fact->iconIndex;
+    SHFILEINFOW info{};
+    if (!SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0, &info, sizeof info,
+                        SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_LINKOVERLAY))
+        return -1;
+    return info.iIcon;
+}
+
+void CShellListCtrl::FormatSizeText(std::uint64_t size, CString& text) {
+    WCHAR buffer[256] = {};
+    StrFormatKBSizeW(static_cast<std::int64_t>(size), buffer, 255);
+    text = buffer;
+}
+
+void CShellListCtrl::FormatDateText(std::int64_t time, CString& text) {
+    static constexpr WCHAR invalid[] = u"Invalid DateTime";
+    const std::time_t seconds = static_cast<std::time_t>(time);
+    std::tm local{};
+    // Years that do not fit the calendar record are no dates at all.
+    if (!localtime_r(&seconds, &local) || local.tm_year + 1900 < 0 ||
+        local.tm_year + 1900 > 0xFFFF) {
+        text = invalid;
+        return;
+    }
+    SYSTEMTIME calendar{};
+    calendar.wYear = static_cast<WORD>(local.tm_year + 1900);
+    calendar.wMonth = static_cast<WORD>(local.tm_mon + 1);
+    calendar.wDay = static_cast<WORD>(local.tm_mday);
+    calendar.wHour = static_cast<WORD>(local.tm_hour);
+    calendar.wMinute = static_cast<WORD>(local.tm_min);
+    calendar.wSecond = static_cast<WORD>(local.tm_sec);
+    DATE date = 0;
+    SYSTEMTIME back{};
+    const bool valid = SystemTimeToVariantTime(&calendar, &date) &&
+                       VariantTimeToSystemTime(date, &back) && back.wYear == calendar.wYear &&
+                       back.wMonth == calendar.wMonth && back.wDay == calendar.wDay &&
+                       back.wHour == calendar.wHour && back.wMinute == calendar.wMinute &&
+                       back.wSecond == calendar.wSecond;
+    BSTR formatted = nullptr;
+    if (!valid || FAILED(VarBstrFromDate(date, LOCALE_USER_DEFAULT, 0, &formatted)) || !formatted) {
+        text = invalid;
+        return;
+    }
+    text = formatted;
+    SysFreeString(formatted);
+}
+
+int CShellListCtrl::CompareRows(LPARAM data1, LPARAM data2, int column) {
+    const auto* first = reinterpret_cast<const ShellItemInfo*>(data1);
+    const auto* second = reinterpret_cast<const ShellItemInfo*>(data2);
+    if (!first || !second)
+        ThrowInvalidArgException();
+    int result = 0;
+    if (sortKeys && sortKeys->Column() == column && sortKeys->Compare(first, second, result))
+        return result;
+    return CompareRowsDirectly(first, second, column);
+}
+
+int CShellListCtrl::CompareRowsDirectly(const ShellItemInfo* first, const ShellItemInfo* second,
+                                        int column) {
+    switch (column) {
+    case nameColumn: {
+        if (!first->parentFolder)
+            return 0;
+        const HRESULT order =
+            first->parentFolder->CompareIDs(0, first->relativeIdList, second->relativeIdList);
+        return FAILED(order) ? 0 : static_cast<short>(LOWORD(static_cast<DWORD>(order)));
+    }
+    case sizeColumn:
+    case modifiedColumn: {
+        const ItemStatus one = ReadItemStatus(first);
+        if (!one.hasPath || !one.hasStatus)
+            return -1;
+        const ItemStatus two = ReadItemStatus(second);
+        if (!two.hasPath || !two.hasStatus)
+            return 1;
+        if (column == sizeColumn) {
+            if (one.status.attribute & CFile::directory)
+                return -1;
+            if (two.status.attribute & CFile::directory)
+                return 1;
+            return one.status.size < two.status.size ? -1
+                                                     : (one.status.size > two.status.size ? 1 : 0);
+        }
+        const std::int64_t left = one.status.modificationTime;
+        const std::int64_t right = two.status.modificationTime;
+        return left < right ? -1 : (left > right ? 1 : 0);
+    }
+    case typeColumn: {
+        SHFILEINFOW one{};
+        SHFILEINFOW two{};
+        if (!TypeNameOf(first, one) || !TypeNameOf(second, two))
+            return 0;
+        return lstrcmpiW(one.szTypeName, two.szTypeName);
+    }
+    default:
+        return 0;
+    }
+}
+
+void CShellListCtrl::BeginRowComparisons(int column) {
+    sortKeys.reset();
+    if (column != sizeColumn && column != typeColumn && column != modifiedColumn)
+        return;
+    const int count = GetItemCount();
+    std::vector<const ShellItemInfo*> records;
+    records.reserve(count > 0 ? count : 0);
+    for (int row = 0; row < count; ++row)
+        records.push_back(reinterpret_cast<const ShellItemInfo*>(GetItemData(row)));
+    sortKeys = std::make_unique<ShellRowSortKeys>(column, records);
+}
+
+void CShellListCtrl::EndRowComparisons() {
+    sortKeys.reset();
+}

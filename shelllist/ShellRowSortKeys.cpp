@@ -1,0 +1,138 @@
+#include "shelllist/ShellRowSortKeys.h"
+
+#include <bit>
+#include <climits>
+#include <unordered_map>
+
+#include "platform/shellapi/ShellApi.h"
+#include "platform/win/WindowApi.h"
+#include "shelllist/FileStatusBatch.h"
+
+namespace {
+
+constexpr int unknownOrder = INT_MIN;
+// Beyond this many distinct type names the pairs are compared each time.
+constexpr size_t maximumMemoisedTypeNames = 1024;
+
+int Sign(std::int64_t first, std::int64_t second) {
+    return first < second ? -1 : (first > second ? 1 : 0);
+}
+
+int SignUnsigned(std::uint64_t first, std::uint64_t second) {
+    return first < second ? -1 : (first > second ? 1 : 0);
+}
+
+} // namespace
+
+ShellRowSortKeys::ShellRowSortKeys(int column, const std::vector<const ShellItemInfo*>& records)
+    : column(column) {
+    const size_t count = records.size();
+    keys.resize(count);
+    slots.assign(std::bit_ceil(std::max<size_t>(2 * count, 16)), Slot{});
+    slotMask = slots.size() - 1;
+
+    if (column == 2) {
+        std::unordered_map<std::u16string, std::int32_t> known;
+        for (size_t index = 0; index < count; ++index) {
+            if (!records[index])
+                continue;
+            SHFILEINFOW info{};
+            if (SHGetFileInfoW(reinterpret_cast<LPCWSTR>(records[index]->fullIdList), 0, &info,
+                               sizeof info, SHGFI_TYPENAME | SHGFI_PIDL)) {
+                auto [at, added] = known.try_emplace(std::u16string(info.szTypeName),
+                                                     static_cast<std::int32_t>(typeNames.size()));
+                if (added)
+                    typeNames.emplace_back(at->first);
+                keys[index].typeName = at->second;
+            }
+        }
+        if (typeNames.size() <= maximumMemoisedTypeNames)
+            typeOrder.assign(typeNames.size() * typeNames.size(), unknownOrder);
+    } else {
+        std::vector<ItemStatus> statuses;
+        ReadItemStatuses(records.data(), count, statuses);
+        for (size_t index = 0; index < count; ++index) {
+            const ItemStatus& item = statuses[index];
+            Key& key = keys[index];
+            if (!item.hasPath || !item.hasStatus)
+                continue;
+            key.status =
+                (item.status.attribute & CFile::directory) ? StatusKind::folder : StatusKind::other;
+            key.value = column == 1 ? static_cast<std::int64_t>(item.status.size)
+                                    : item.status.modificationTime;
+        }
+    }
+    for (size_t index = 0; index < count; ++index)
+        if (records[index])
+            Insert(records[index], static_cast<std::uint32_t>(index));
+}
+
+size_t ShellRowSortKeys::SlotOf(const ShellItemInfo* record) const {
+    const auto bits = reinterpret_cast<std::uintptr_t>(record);
+    return static_cast<size_t>(((bits >> 4) * 0x9E3779B97F4A7C15ull) >> 20) & slotMask;
+}
+
+void ShellRowSortKeys::Insert(const ShellItemInfo* record, std::uint32_t key) {
+    for (size_t at = SlotOf(record);; at = (at + 1) & slotMask) {
+        if (!slots[at].record || slots[at].record == record) {
+            slots[at] = Slot{record, key};
+            return;
+        }
+    }
+}
+
+const ShellRowSortKeys::Key* ShellRowSortKeys::Find(const ShellItemInfo* record) const {
+    for (size_t at = SlotOf(record);; at = (at + 1) & slotMask) {
+        if (slots[at].record == record)
+            return &keys[slots[at].key];
+        if (!slots[at].record)
+            return nullptr;
+    }
+}
+
+int ShellRowSortKeys::CompareTypeNames(std::int32_t first, std::int32_t second) {
+    if (typeOrder.empty())
+        return lstrcmpiW(typeNames[first], typeNames[second]);
+    int& order = typeOrder[static_cast<size_t>(first) * typeNames.size() + second];
+    if (order == unknownOrder)
+        order = lstrcmpiW(typeNames[first], typeNames[second]);
+    return order;
+}
+
+bool ShellRowSortKeys::Compare(const ShellItemInfo* first, const ShellItemInfo* second,
+                               int& result) {
+    const Key* one = Find(first);
+    const Key* two = Find(second);
+    if (!one || !two)
+        return false;
+    switch (column) {
+    case 1:
+        if (one->status == StatusKind::none)
+            result = -1;
+        else if (two->status == StatusKind::none)
+            result = 1;
+        else if (one->status == StatusKind::folder)
+            result = -1;
+        else if (two->status == StatusKind::folder)
+            result = 1;
+        else
+            result = SignUnsigned(static_cast<std::uint64_t>(one->value),
+                                  static_cast<std::uint64_t>(two->value));
+        return true;
+    case 2:
+        result = one->typeName < 0 || two->typeName < 0
+                     ? 0
+                     : CompareTypeNames(one->typeName, two->typeName);
+        return true;
+    case 3:
+        if (one->status == StatusKind::none)
+            result = -1;
+        else if (two->status == StatusKind::none)
+            result = 1;
+        else
+            result = Sign(one->value, two->value);
+        return true;
+    default:
+        return false;
+    }
+}
