@@ -2,12 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <string>
 #include <vector>
 
+#include "platform/shellapi/CallerPermissions.h"
 #include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/ShellApi.h"
 
@@ -79,40 +79,8 @@ private:
     bool walked = false;
 };
 
-// The caller's credentials, taken once: a file manager does not change them while it runs, and
-// asking the kernel per item would cost more than the status itself.
-struct Credentials {
-    uid_t user = ::geteuid();
-    gid_t group = ::getegid();
-    std::vector<gid_t> groups = SupplementaryGroups();
-
-    static std::vector<gid_t> SupplementaryGroups() {
-        const int count = ::getgroups(0, nullptr);
-        std::vector<gid_t> list(count > 0 ? count : 0);
-        const int taken =
-            list.empty() ? 0 : ::getgroups(static_cast<int>(list.size()), list.data());
-        list.resize(taken > 0 ? taken : 0);
-        return list;
-    }
-};
-
-const Credentials& CallerCredentials() {
-    static const Credentials credentials;
-    return credentials;
-}
-
-// Writability as the permission bits grant it, checked in the kernel's order: owner, then group,
-// then others. The superuser may write anything.
 bool WritableByMode(const struct statx& status) {
-    const Credentials& caller = CallerCredentials();
-    if (caller.user == 0)
-        return true;
-    if (status.stx_uid == caller.user)
-        return (status.stx_mode & S_IWUSR) != 0;
-    if (status.stx_gid == caller.group || std::find(caller.groups.begin(), caller.groups.end(),
-                                                    status.stx_gid) != caller.groups.end())
-        return (status.stx_mode & S_IWGRP) != 0;
-    return (status.stx_mode & S_IWOTH) != 0;
+    return ModeGrantsCallerWrite(status.stx_uid, status.stx_gid, status.stx_mode);
 }
 
 // A missing last component is a missing file; a missing folder on the way is a missing path.

@@ -208,17 +208,27 @@ std::string MakeEntryRecordFor(std::string_view name, const EntryFacts& facts) {
     return MakeEntryRecord(name, facts.flags, facts.special);
 }
 
-bool DirectoryHasSubfolder(const std::string& path) {
-    // The link count needs no read permission: O_PATH and fstat.
-    UniqueFd handle(OpenDirectory(path, true));
-    if (!handle.Valid())
+bool StatPath(const std::string& path, struct stat* status) {
+    if (path.size() < PATH_MAX)
+        return ::stat(path.c_str(), status) == 0;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        errno = ENAMETOOLONG;
         return false;
-    struct stat status;
-    if (::fstat(handle.Get(), &status) != 0)
+    }
+    UniqueFd parent(OpenDirectory(path.substr(0, slash == 0 ? 1 : slash), true));
+    if (!parent.Valid())
         return false;
-    if (status.st_nlink > 2)
-        return true;
-    UniqueFd fd(::openat(handle.Get(), ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    const char* name = slash + 1 < path.size() ? path.c_str() + slash + 1 : ".";
+    return ::fstatat(parent.Get(), name, status, 0) == 0;
+}
+
+bool DirectoryHasSubfolder(const std::string& path, const struct stat& status) {
+    if (!S_ISDIR(status.st_mode))
+        return false;
+    if (status.st_nlink >= 2)
+        return status.st_nlink > 2;
+    UniqueFd fd(OpenDirectory(path));
     if (!fd.Valid())
         return false;
     DIR* directory = ::fdopendir(fd.Get());
@@ -244,6 +254,11 @@ bool DirectoryHasSubfolder(const std::string& path) {
     }
     ::closedir(directory);
     return found;
+}
+
+bool DirectoryHasSubfolder(const std::string& path) {
+    struct stat status;
+    return StatPath(path, &status) && DirectoryHasSubfolder(path, status);
 }
 
 bool PathAccessible(const std::string& path, int mode) {

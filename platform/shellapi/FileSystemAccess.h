@@ -3,6 +3,8 @@
 // fstatat, readdir), never Qt's directory classes, which drop or mangle names that are not
 // UTF-8. Paths of any length work: past PATH_MAX they are opened one component at a time.
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,10 +55,18 @@ struct EntryFacts {
 bool ClassifyEntry(int directoryFd, const char* name, unsigned char dType, EntryFacts* facts);
 std::string MakeEntryRecordFor(std::string_view name, const EntryFacts& facts);
 
-// Whether a directory holds at least one subdirectory, cheaply: a link count above 2 says so on
-// file systems that count subdirectories; else a scan that stops at the first folder and gives
-// up after a bounded number of entries.
+// Whether a directory holds at least one subdirectory, cheaply. Where the file system counts
+// subdirectories in the link count (ext4, xfs, tmpfs: 2 + one per subdirectory) the count
+// answers: above 2 has one, exactly 2 has none. Links to directories are not counted there, so a
+// folder whose only sub-folders are links reads as having none; the expand button is advisory
+// and expanding shows the truth. Where the count says nothing (below 2; btrfs gives 1) a scan
+// stops at the first folder (links to folders count) and gives up after a bounded number of
+// entries. `status` is the directory's own, links followed.
+bool DirectoryHasSubfolder(const std::string& path, const struct stat& status);
 bool DirectoryHasSubfolder(const std::string& path);
+
+// stat(2), links followed, for any path length. Returns false with errno set.
+bool StatPath(const std::string& path, struct stat* status);
 
 // access(2) for any path length; true when the access is allowed.
 bool PathAccessible(const std::string& path, int mode);

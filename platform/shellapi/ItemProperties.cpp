@@ -1,10 +1,12 @@
 #include "platform/shellapi/ItemProperties.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "platform/shellapi/CallerPermissions.h"
 #include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/FileSystemAccess.h"
 #include "platform/shellapi/NaturalOrder.h"
@@ -41,30 +43,81 @@ int CompareRawRecords(const SHITEMID* first, const SHITEMID* second) {
     return a == b ? 0 : (a < b ? -1 : 1);
 }
 
+thread_local AttributeQueryScope* currentScope = nullptr;
+
 // The bits that need a look at the disk, for a folder at `path`.
-SFGAOF FolderDiskAttributes(const std::string& path, SFGAOF requested) {
+SFGAOF FolderDiskAttributes(const std::string& path, SFGAOF requested, AttributeQueryScope& query) {
     SFGAOF bits = 0;
     if ((requested & SFGAO_HASSUBFOLDER) && DirectoryHasSubfolder(path))
         bits |= SFGAO_HASSUBFOLDER;
-    if ((requested & SFGAO_SHARE) && IsSharedFolder(path))
+    if ((requested & SFGAO_SHARE) && query.IsShared(path))
         bits |= SFGAO_SHARE;
     return bits;
 }
 
-bool IsReadOnlyPath(const std::string& path) {
-    if (PathAccessible(path, W_OK))
-        return false;
-    return errno == EACCES || errno == EROFS || errno == EPERM;
-}
-
-std::string ParentOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
+SFGAOF EntryAttributes(const ItemRecord& record, const ItemParent& parent, SFGAOF requested,
+                       AttributeQueryScope& query) {
+    SFGAOF bits = SFGAO_FILESYSTEM;
+    const bool folder = record.IsFolder();
+    if (folder)
+        bits |= folderAncestry;
+    if (record.Has(ItemFlag::Link))
+        bits |= SFGAO_LINK;
+    if (record.Has(ItemFlag::Hidden))
+        bits |= SFGAO_GHOSTED;
+    const bool wantsSubfolder = folder && (requested & SFGAO_HASSUBFOLDER);
+    const bool wantsReadOnly = (requested & SFGAO_READONLY) != 0;
+    const bool wantsShare = folder && (requested & SFGAO_SHARE);
+    if (!wantsSubfolder && !wantsReadOnly && !wantsShare && !(requested & SFGAO_CANRENAME))
+        return bits;
+    const std::optional<std::string> path = FileSystemPathOf(record, parent);
+    if (!path)
+        return bits;
+    if (wantsSubfolder || wantsReadOnly) {
+        struct stat status;
+        if (StatPath(*path, &status)) {
+            if (wantsSubfolder && DirectoryHasSubfolder(*path, status))
+                bits |= SFGAO_HASSUBFOLDER;
+            if (wantsReadOnly &&
+                !ModeGrantsCallerWrite(status.st_uid, status.st_gid, status.st_mode))
+                bits |= SFGAO_READONLY;
+        }
+    }
+    if (wantsShare && query.IsShared(*path))
+        bits |= SFGAO_SHARE;
+    if ((requested & SFGAO_CANRENAME) && query.DirectoryWritable(parent.directory))
+        bits |= SFGAO_CANRENAME;
+    return bits;
 }
 
 } // namespace
+
+AttributeQueryScope::AttributeQueryScope() : outer(currentScope) {
+    currentScope = this;
+}
+
+AttributeQueryScope::~AttributeQueryScope() {
+    currentScope = outer;
+}
+
+AttributeQueryScope* AttributeQueryScope::Current() {
+    return currentScope;
+}
+
+bool AttributeQueryScope::IsShared(const std::string& path) {
+    if (!shares)
+        shares = CurrentSharedFolders();
+    return shares->count(path) != 0;
+}
+
+bool AttributeQueryScope::DirectoryWritable(const std::string& directory) {
+    if (!writableKnown || directory != writableDirectory) {
+        writableDirectory = directory;
+        writable = PathAccessible(directory, W_OK);
+        writableKnown = true;
+    }
+    return writable;
+}
 
 std::string HomeRecord() {
     return MakeVirtualRecord(ItemKind::Home);
@@ -220,10 +273,15 @@ SFGAOF DesktopAttributes(SFGAOF requested) {
 }
 
 SFGAOF AttributesOf(const ItemRecord& record, const ItemParent& parent, SFGAOF requested) {
+    std::optional<AttributeQueryScope> ownScope;
+    AttributeQueryScope* query = AttributeQueryScope::Current();
+    if (!query)
+        query = &ownScope.emplace();
     SFGAOF bits = 0;
     switch (record.kind) {
     case ItemKind::Home:
-        bits = folderAncestry | SFGAO_FILESYSTEM | FolderDiskAttributes(HomeDirectory(), requested);
+        bits = folderAncestry | SFGAO_FILESYSTEM |
+               FolderDiskAttributes(HomeDirectory(), requested, *query);
         break;
     case ItemKind::Computer:
         bits = folderAncestry | SFGAO_HASSUBFOLDER;
@@ -233,27 +291,15 @@ SFGAOF AttributesOf(const ItemRecord& record, const ItemParent& parent, SFGAOF r
         break;
     case ItemKind::Drive:
         bits = folderAncestry | SFGAO_FILESYSTEM |
-               FolderDiskAttributes(std::string(record.mountPoint), requested);
+               FolderDiskAttributes(std::string(record.mountPoint), requested, *query);
         if (record.Has(ItemFlag::Removable))
             bits |= SFGAO_REMOVABLE;
         if (record.Has(ItemFlag::ReadOnly))
             bits |= SFGAO_READONLY;
         break;
-    case ItemKind::Entry: {
-        bits = SFGAO_FILESYSTEM;
-        const std::string path = FileSystemPathOf(record, parent).value_or(std::string());
-        if (record.IsFolder())
-            bits |= folderAncestry | FolderDiskAttributes(path, requested);
-        if (record.Has(ItemFlag::Link))
-            bits |= SFGAO_LINK;
-        if (record.Has(ItemFlag::Hidden))
-            bits |= SFGAO_GHOSTED;
-        if ((requested & SFGAO_CANRENAME) && PathAccessible(ParentOf(path), W_OK))
-            bits |= SFGAO_CANRENAME;
-        if ((requested & SFGAO_READONLY) && IsReadOnlyPath(path))
-            bits |= SFGAO_READONLY;
+    case ItemKind::Entry:
+        bits = EntryAttributes(record, parent, requested, *query);
         break;
-    }
     case ItemKind::TrashEntry:
         if (record.Has(ItemFlag::Hidden))
             bits |= SFGAO_GHOSTED;

@@ -8,6 +8,7 @@
 
 #include "platform/shellapi/ItemIdFormat.h"
 #include "platform/shellapi/MountTable.h"
+#include "platform/shellapi/Shares.h"
 
 // The folder that holds an item.
 enum class ParentKind { Desktop, Computer, Trash, Directory };
@@ -42,7 +43,32 @@ std::u16string InFolderParsingNameOf(const ItemRecord& record);
 // The path of an item in the file system; none for virtual items and trashed items.
 std::optional<std::string> FileSystemPathOf(const ItemRecord& record, const ItemParent& parent);
 
-// The SFGAO bits of `requested` that hold; costly bits are looked at only when asked for.
+// The facts that all items of one attribute query share, looked up once and only when an item
+// needs them: the share definitions, and whether the folder that holds the items is writable.
+// While one lives on a thread, AttributesOf there uses it; without one, each call looks afresh.
+class AttributeQueryScope {
+public:
+    AttributeQueryScope();
+    ~AttributeQueryScope();
+    AttributeQueryScope(const AttributeQueryScope&) = delete;
+    AttributeQueryScope& operator=(const AttributeQueryScope&) = delete;
+
+    // The innermost scope of this thread, or none.
+    static AttributeQueryScope* Current();
+
+    bool IsShared(const std::string& path);
+    bool DirectoryWritable(const std::string& directory);
+
+private:
+    AttributeQueryScope* outer;
+    SharedFolders shares;
+    std::string writableDirectory;
+    bool writableKnown = false;
+    bool writable = false;
+};
+
+// The SFGAO bits of `requested` that hold; costly bits are looked at only when asked for. A
+// folder's READONLY and HASSUBFOLDER come from one status call.
 SFGAOF AttributesOf(const ItemRecord& record, const ItemParent& parent, SFGAOF requested);
 SFGAOF DesktopAttributes(SFGAOF requested);
 

@@ -16,7 +16,7 @@ struct ShareCache {
     std::string root;
     struct timespec modified {};
     bool present = false;
-    std::set<std::string> paths;
+    SharedFolders paths = std::make_shared<const std::set<std::string>>();
 };
 
 std::set<std::string> ReadShares(const std::string& root) {
@@ -45,21 +45,25 @@ std::set<std::string> ReadShares(const std::string& root) {
 
 } // namespace
 
-bool IsSharedFolder(const std::string& path) {
+SharedFolders CurrentSharedFolders() {
     static ShareCache cache;
     const std::string root = UserSharesRoot();
     struct stat status;
     const bool present = ::stat(root.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
     if (!present) {
-        cache = ShareCache{root, {}, false, {}};
-        return false;
+        cache = ShareCache{root, {}, false, std::make_shared<const std::set<std::string>>()};
+        return cache.paths;
     }
     if (!cache.present || cache.root != root || cache.modified.tv_sec != status.st_mtim.tv_sec ||
         cache.modified.tv_nsec != status.st_mtim.tv_nsec) {
         cache.root = root;
         cache.modified = status.st_mtim;
         cache.present = true;
-        cache.paths = ReadShares(root);
+        cache.paths = std::make_shared<const std::set<std::string>>(ReadShares(root));
     }
-    return cache.paths.count(path) != 0;
+    return cache.paths;
+}
+
+bool IsSharedFolder(const std::string& path) {
+    return CurrentSharedFolders()->count(path) != 0;
 }

@@ -119,6 +119,8 @@ HRESULT CShellFolderBase::GetAttributesOf(UINT count, PCUITEMID_CHILD_ARRAY list
     if (!attributes || (count > 0 && !lists))
         return E_INVALIDARG;
     const SFGAOF requested = *attributes;
+    // The items share their folder's facts (its writability, the share definitions).
+    AttributeQueryScope query;
     SFGAOF common = count > 0 ? requested : 0;
     for (UINT index = 0; index < count; ++index) {
         CShellFolderBase* folder = nullptr;

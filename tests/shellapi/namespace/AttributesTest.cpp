@@ -14,6 +14,17 @@ class AttributesTest : public NamespaceTest {};
 
 constexpr SFGAOF everything = ~SFGAOF{0};
 
+// Whether the file system under `folder` counts subdirectories in a directory's link count (an
+// empty directory then has 2); btrfs, for one, gives every directory 1.
+bool CountsSubdirectories(const std::string& folder) {
+    const std::string probe = folder + "/.link-count-probe";
+    MakeFixtureFolder(probe);
+    struct stat status {};
+    const bool counts = ::stat(probe.c_str(), &status) == 0 && status.st_nlink == 2;
+    ::rmdir(probe.c_str());
+    return counts;
+}
+
 TEST_F(AttributesTest, SubfoldersAreFoundWithoutListingEverything) {
     const std::string root = Fixture("subfolders");
     MakeFixtureFolder(root + "/with-sub/sub");
@@ -26,12 +37,14 @@ TEST_F(AttributesTest, SubfoldersAreFoundWithoutListingEverything) {
         WriteFixtureFile(root + "/many-files/file" + std::to_string(i) + ".txt");
     Folder folder = BindPath(root);
     ASSERT_TRUE(folder);
+    // A link to a folder is not in the link count: only the scan sees it.
+    const bool scanned = !CountsSubdirectories(root);
     const struct {
         const char16_t* name;
         bool hasSubfolder;
     } cases[] = {
-        {u"with-sub", true},  {u"with-hidden-sub", true}, {u"empty", false},
-        {u"only-link", true}, {u"many-files", false},     {u"target", false},
+        {u"with-sub", true},     {u"with-hidden-sub", true}, {u"empty", false},
+        {u"only-link", scanned}, {u"many-files", false},     {u"target", false},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(Bytes(item.name));
@@ -40,6 +53,53 @@ TEST_F(AttributesTest, SubfoldersAreFoundWithoutListingEverything) {
         EXPECT_EQ(AttributesOf(folder.get(), list.get(), SFGAO_HASSUBFOLDER),
                   item.hasSubfolder ? SFGAO_HASSUBFOLDER : 0u);
     }
+}
+
+// Sets a mode for the scope of a test; the fixture's removal needs it back.
+class ModeGuard {
+public:
+    ModeGuard(std::string path, mode_t mode) : path(std::move(path)) {
+        ::chmod(this->path.c_str(), mode);
+    }
+    ~ModeGuard() { ::chmod(path.c_str(), 0755); }
+    ModeGuard(const ModeGuard&) = delete;
+    ModeGuard& operator=(const ModeGuard&) = delete;
+
+private:
+    std::string path;
+};
+
+// Where the link count keeps subdirectories it alone answers, so nothing is opened: a folder
+// with a real subdirectory has one even when it cannot be read, and one whose only entries are
+// a link to a folder and a file has none. The tree asks this of every child it shows.
+TEST_F(AttributesTest, TheLinkCountAnswersWhereTheFileSystemKeepsIt) {
+    const std::string root = Fixture("link-count");
+    if (!CountsSubdirectories(root))
+        GTEST_SKIP() << "this file system does not count subdirectories";
+    MakeFixtureFolder(root + "/real/sub");
+    MakeFixtureFolder(root + "/locked/sub");
+    MakeFixtureFolder(root + "/linked");
+    MakeFixtureFolder(root + "/empty");
+    WriteFixtureFile(root + "/linked/file.txt");
+    std::filesystem::create_directory_symlink("../real", root + "/linked/to-real");
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    IdList real = ParseIn(folder.get(), u"real");
+    IdList locked = ParseIn(folder.get(), u"locked");
+    IdList linked = ParseIn(folder.get(), u"linked");
+    IdList empty = ParseIn(folder.get(), u"empty");
+    ASSERT_TRUE(real && locked && linked && empty);
+    const ModeGuard guard(root + "/locked", 0);
+    const SFGAOF asked = SFGAO_HASSUBFOLDER | SFGAO_FOLDER;
+    EXPECT_EQ(AttributesOf(folder.get(), real.get(), asked), asked);
+    EXPECT_EQ(AttributesOf(folder.get(), locked.get(), asked), asked);
+    EXPECT_EQ(AttributesOf(folder.get(), linked.get(), asked), SFGAO_FOLDER);
+    EXPECT_EQ(AttributesOf(folder.get(), empty.get(), asked), SFGAO_FOLDER);
+    // Several at once: only the common bits.
+    PCUITEMID_CHILD all[] = {real.get(), locked.get(), empty.get()};
+    SFGAOF common = asked;
+    EXPECT_EQ(folder->GetAttributesOf(3, all, &common), S_OK);
+    EXPECT_EQ(common, SFGAO_FOLDER);
 }
 
 TEST_F(AttributesTest, OnlyTheBitsAskedForAndCommonBitsOfSeveral) {
@@ -83,6 +143,33 @@ TEST_F(AttributesTest, ReadOnlyAndRenameFollowPermissions) {
     if (::geteuid() != 0) { // root writes anything
         EXPECT_EQ(AttributesOf(folder.get(), locked.get(), SFGAO_READONLY), SFGAO_READONLY);
     }
+}
+
+// One query about items of two folders: each item's rename right is its own folder's.
+TEST_F(AttributesTest, RenameIsJudgedPerFolderWithinOneQuery) {
+    const std::string root = Fixture("rename");
+    WriteFixtureFile(root + "/open/file.txt");
+    WriteFixtureFile(root + "/open/closed/inner.txt");
+    Folder folder = BindPath(root + "/open");
+    ASSERT_TRUE(folder);
+    IdList file = ParseIn(folder.get(), u"file.txt");
+    IdList inner = ParseIn(folder.get(), u"closed/inner.txt");
+    ASSERT_TRUE(file && inner);
+    const ModeGuard guard(root + "/open/closed", 0555);
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes anything";
+    const struct {
+        PCUITEMID_CHILD first;
+        PCUITEMID_CHILD second;
+    } orders[] = {{file.get(), inner.get()}, {inner.get(), file.get()}};
+    for (const auto& order : orders) {
+        PCUITEMID_CHILD both[] = {order.first, order.second};
+        SFGAOF common = SFGAO_CANRENAME | SFGAO_FILESYSTEM;
+        EXPECT_EQ(folder->GetAttributesOf(2, both, &common), S_OK);
+        EXPECT_EQ(common, SFGAOF{SFGAO_FILESYSTEM});
+    }
+    EXPECT_EQ(AttributesOf(folder.get(), file.get(), SFGAO_CANRENAME), SFGAOF{SFGAO_CANRENAME});
+    EXPECT_EQ(AttributesOf(folder.get(), inner.get(), SFGAO_CANRENAME), 0u);
 }
 
 TEST_F(AttributesTest, SharedFoldersFromTheUserShareDefinitions) {
