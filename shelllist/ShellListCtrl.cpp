@@ -10,7 +10,6 @@
 #include "platform/win/ImageListApi.h"
 #include "platform/win/MemoryApi.h"
 #include "shell/ShellManager.h"
-#include "shelllist/ShellRowFacts.h"
 #include "shelllist/ShellRowSortKeys.h"
 
 const CRuntimeClass CShellListCtrl::classCShellListCtrl = {
@@ -38,9 +37,6 @@ constexpr int sizeColumn = 1;
 constexpr int typeColumn = 2;
 constexpr int modifiedColumn = 3;
 
-// Rows are read ahead and inserted this many at a time.
-constexpr size_t fillBatchSize = 4096;
-
 constexpr UINT fillRedrawFlags = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
 
 // Drawing is off from construction to destruction, then the list is redrawn once, also when an
@@ -63,16 +59,6 @@ CShellManager& Manager() {
     if (!ShellManagerInstance)
         ThrowInvalidArgException();
     return *ShellManagerInstance;
-}
-
-// Path and status of an item, as the Size and Modified cells and comparisons read them.
-ItemStatus ReadItemStatus(const ShellItemInfo* record) {
-    ItemStatus item;
-    std::u16string path;
-    item.hasPath = SHGetPathFromIDListW(record->fullIdList, &path) != FALSE;
-    if (item.hasPath)
-        item.hasStatus = CFile::GetStatus(path.c_str(), item.status) != FALSE;
-    return item;
 }
 
 bool TypeNameOf(const ShellItemInfo* record, SHFILEINFOW& info) {
@@ -325,112 +311,105 @@ HRESULT CShellListCtrl::FillItems(IShellFolder* folder, LPCITEMIDLIST folderList
     const HRESULT result = folder->EnumObjects(nullptr, enumerationFlags, &enumerator);
     if (FAILED(result) || !enumerator)
         return result;
-
-    std::vector<LPITEMIDLIST> batch;
-    batch.reserve(fillBatchSize);
-    struct Cleanup {
+    struct Release {
         IEnumIDList* enumerator;
-        std::vector<LPITEMIDLIST>& batch;
-        ~Cleanup() {
-            for (LPITEMIDLIST list : batch)
-                if (list && ShellManagerInstance)
-                    ShellManagerInstance->FreeIdList(list);
-            enumerator->Release();
-        }
-    } cleanup{enumerator, batch};
+        ~Release() { enumerator->Release(); }
+    } releaseEnumerator{enumerator};
 
     LPITEMIDLIST list = nullptr;
     ULONG fetched = 0;
-    while (enumerator->Next(1, &list, &fetched) == S_OK && fetched == 1) {
-        batch.push_back(list);
-        if (batch.size() == fillBatchSize) {
-            InsertFetchedItems(folder, folderList, batch.data(), batch.size(),
-                               BaseShellItemInfoSize, 0);
-            batch.clear();
-        }
-    }
-    InsertFetchedItems(folder, folderList, batch.data(), batch.size(), BaseShellItemInfoSize, 0);
-    batch.clear();
+    while (enumerator->Next(1, &list, &fetched) == S_OK && fetched == 1)
+        InsertFetchedItem(folder, folderList, list, BaseShellItemInfoSize, 0);
     return result;
 }
 
-void CShellListCtrl::InsertFetchedItems(IShellFolder* folder, LPCITEMIDLIST folderList,
-                                        LPITEMIDLIST* fetched, size_t count, SIZE_T recordSize,
-                                        UINT extraState,
-                                        const std::function<void(int index)>& afterInsert) {
-    if (count == 0)
-        return;
+int CShellListCtrl::InsertFetchedItem(IShellFolder* folder, LPCITEMIDLIST folderList,
+                                      LPITEMIDLIST fetched, SIZE_T recordSize, UINT extraState) {
+    if (!fetched)
+        return -1;
     CShellManager& manager = Manager();
-    // Records not (yet) owned by a row; freed if this ends early.
-    std::vector<ShellItemInfo*> records(count, nullptr);
+    ShellItemInfo* record = AllocateShellItemInfo(recordSize);
+    if (!record) {
+        manager.FreeIdList(fetched);
+        return -1;
+    }
+    folder->AddRef();
+    record->parentFolder = folder;
+    record->relativeIdList = fetched;
+    // The record is this call's until a row owns it; the facts are this row's only.
     struct Unclaimed {
-        std::vector<ShellItemInfo*>& records;
-        ShellRowFacts*& facts;
+        ShellItemInfo* record;
+        RowFacts& facts;
         ~Unclaimed() {
-            facts = nullptr;
-            for (ShellItemInfo* record : records)
-                FreeShellItemInfo(record);
+            facts.record = nullptr;
+            FreeShellItemInfo(record);
         }
-    } unclaimed{records, rowFacts};
+    } unclaimed{record, rowFacts};
+    record->fullIdList = manager.JoinIdLists(folderList, fetched);
+    rowFacts.record = record;
+    rowFacts.describeTried = false;
+    rowFacts.statusRead = false;
 
-    for (size_t index = 0; index < count; ++index) {
-        LPITEMIDLIST list = fetched[index];
-        fetched[index] = nullptr;
-        if (!list)
-            continue;
-        ShellItemInfo* record = AllocateShellItemInfo(recordSize);
-        if (!record) {
-            manager.FreeIdList(list);
-            continue;
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
+    item.iItem = 0;
+    item.pszText = const_cast<LPWSTR>(u"");
+    item.lParam = reinterpret_cast<LPARAM>(record);
+    item.iImage = GetIconIndex(GetItemCount(), record);
+    // Of the display attributes only these two show.
+    SFGAOF attributes = SFGAO_DISPLAYATTRMASK;
+    PCUITEMID_CHILD child = record->relativeIdList;
+    if (SUCCEEDED(folder->GetAttributesOf(1, &child, &attributes))) {
+        if (attributes & SFGAO_SHARE) {
+            item.state |= INDEXTOOVERLAYMASK(1);
+            item.stateMask |= LVIS_OVERLAYMASK;
         }
-        folder->AddRef();
-        record->parentFolder = folder;
-        record->relativeIdList = list;
-        record->fullIdList = manager.JoinIdLists(folderList, list);
-        records[index] = record;
+        if (attributes & SFGAO_GHOSTED) {
+            item.state |= LVIS_CUT;
+            item.stateMask |= LVIS_CUT;
+        }
     }
-
-    ShellRowFacts facts;
-    facts.Read(records);
-    rowFacts = &facts;
+    item.state |= extraState;
+    item.stateMask |= extraState;
+    const int inserted = InsertItem(&item);
+    if (inserted < 0)
+        return inserted;
+    // The row owns the record now; its deletion frees it.
+    unclaimed.record = nullptr;
     const int columns = ColumnCount();
-    for (size_t index = 0; index < count; ++index) {
-        ShellItemInfo* record = records[index];
-        if (!record)
-            continue;
-        facts.SetCurrent(index);
-        LVITEMW item{};
-        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
-        item.iItem = 0;
-        item.pszText = const_cast<LPWSTR>(u"");
-        item.lParam = reinterpret_cast<LPARAM>(record);
-        item.iImage = GetIconIndex(GetItemCount(), record);
-        // Of the display attributes only these two show; asking for no others spares the
-        // namespace the checks (such as read-only) whose answers would go unused.
-        SFGAOF attributes = SFGAO_SHARE | SFGAO_GHOSTED;
-        PCUITEMID_CHILD child = record->relativeIdList;
-        if (SUCCEEDED(folder->GetAttributesOf(1, &child, &attributes))) {
-            if (attributes & SFGAO_SHARE) {
-                item.state |= INDEXTOOVERLAYMASK(1);
-                item.stateMask |= LVIS_OVERLAYMASK;
-            }
-            if (attributes & SFGAO_GHOSTED) {
-                item.state |= LVIS_CUT;
-                item.stateMask |= LVIS_CUT;
-            }
+    for (int column = 0; column < columns; ++column)
+        SetItemText(inserted, column, GetColumnText(inserted, column, record));
+    return inserted;
+}
+
+const CShellListCtrl::RowFacts* CShellListCtrl::DescribedRow(const ShellItemInfo* record) {
+    if (!record || rowFacts.record != record)
+        return nullptr;
+    if (!rowFacts.describeTried) {
+        rowFacts.describeTried = true;
+        SHFILEINFOW info{};
+        // The flags of the name, type and icon queries in one call; its image list goes unused.
+        rowFacts.described =
+            SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0, &info, sizeof info,
+                           SHGFI_PIDL | SHGFI_DISPLAYNAME | SHGFI_TYPENAME | SHGFI_SYSICONINDEX |
+                               SHGFI_SMALLICON | SHGFI_LINKOVERLAY) != 0;
+        if (rowFacts.described) {
+            rowFacts.displayName = info.szDisplayName;
+            rowFacts.typeName = info.szTypeName;
+            rowFacts.iconIndex = info.iIcon;
         }
-        item.state |= extraState;
-        item.stateMask |= extraState;
-        const int inserted = InsertItem(&item);
-        if (inserted >= 0) {
-            // The row owns the record now; its deletion frees it.
-            records[index] = nullptr;
-            for (int column = 0; column < columns; ++column)
-                SetItemText(inserted, column, GetColumnText(inserted, column, record));
-        }
-        if (afterInsert)
-            afterInsert(inserted);
     }
+    return rowFacts.described ? &rowFacts : nullptr;
+}
+
+const ItemStatus* CShellListCtrl::StatusOfInsertedRow(const ShellItemInfo* record) {
+    if (!record || rowFacts.record != record)
+        return nullptr;
+    if (!rowFacts.statusRead) {
+        rowFacts.statusRead = true;
+        rowFacts.status = ReadItemStatus(record);
+    }
+    return &rowFacts.status;
 }
 
 CString CShellListCtrl::GetColumnText(int, int column, const ShellItemInfo* record) {
@@ -439,8 +418,8 @@ CString CShellListCtrl::GetColumnText(int, int column, const ShellItemInfo* reco
     switch (column) {
     case nameColumn:
     case typeColumn: {
-        if (const ShellRowFact* fact = rowFacts ? rowFacts->DescriptionOf(record) : nullptr)
-            return column == nameColumn ? fact->displayName : fact->typeName;
+        if (const RowFacts* facts = DescribedRow(record))
+            return column == nameColumn ? facts->displayName : facts->typeName;
         SHFILEINFOW info{};
         const UINT flags = SHGFI_PIDL | (column == nameColumn ? SHGFI_DISPLAYNAME : SHGFI_TYPENAME);
         if (!SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0, &info, sizeof info,
@@ -450,7 +429,7 @@ CString CShellListCtrl::GetColumnText(int, int column, const ShellItemInfo* reco
     }
     case sizeColumn:
     case modifiedColumn: {
-        const ItemStatus* known = rowFacts ? rowFacts->StatusOf(record) : nullptr;
+        const ItemStatus* known = StatusOfInsertedRow(record);
         const ItemStatus item = known ? *known : ReadItemStatus(record);
         CString text;
         if (!item.hasPath || !item.hasStatus)
@@ -471,8 +450,8 @@ CString CShellListCtrl::GetColumnText(int, int column, const ShellItemInfo* reco
 int CShellListCtrl::GetIconIndex(int, const ShellItemInfo* record) {
     if (!record)
         return -1;
-    if (const ShellRowFact* fact = rowFacts ? rowFacts->DescriptionOf(record) : nullptr)
-        return fact->iconIndex;
+    if (const RowFacts* facts = DescribedRow(record))
+        return facts->iconIndex;
     SHFILEINFOW info{};
     if (!SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0, &info, sizeof info,
                         SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_LINKOVERLAY))
@@ -524,22 +503,29 @@ int CShellListCtrl::CompareRows(LPARAM data1, LPARAM data2, int column) {
     const auto* second = reinterpret_cast<const ShellItemInfo*>(data2);
     if (!first || !second)
         ThrowInvalidArgException();
+    // The Name sort, the one after every fill, goes straight to the folder: keys looked up per
+    // comparison cost more than reading the records.
+    if (column == nameColumn)
+        return CompareNames(first, second);
     int result = 0;
     if (sortKeys && sortKeys->Column() == column && sortKeys->Compare(first, second, result))
         return result;
     return CompareRowsDirectly(first, second, column);
 }
 
+int CShellListCtrl::CompareNames(const ShellItemInfo* first, const ShellItemInfo* second) {
+    if (!first->parentFolder)
+        return 0;
+    const HRESULT order =
+        first->parentFolder->CompareIDs(0, first->relativeIdList, second->relativeIdList);
+    return FAILED(order) ? 0 : static_cast<short>(LOWORD(static_cast<DWORD>(order)));
+}
+
 int CShellListCtrl::CompareRowsDirectly(const ShellItemInfo* first, const ShellItemInfo* second,
                                         int column) {
     switch (column) {
-    case nameColumn: {
-        if (!first->parentFolder)
-            return 0;
-        const HRESULT order =
-            first->parentFolder->CompareIDs(0, first->relativeIdList, second->relativeIdList);
-        return FAILED(order) ? 0 : static_cast<short>(LOWORD(static_cast<DWORD>(order)));
-    }
+    case nameColumn:
+        return CompareNames(first, second);
     case sizeColumn:
     case modifiedColumn: {
         const ItemStatus one = ReadItemStatus(first);

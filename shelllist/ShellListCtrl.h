@@ -4,14 +4,13 @@
 // attaches a ShellItemInfo record to every row and frees it when the row goes, and sorts by name
 // after every fill in report view.
 
-#include <functional>
 #include <memory>
 
 #include "platform/framework/File.h"
 #include "shell/ShellItemInfo.h"
+#include "shelllist/ItemStatus.h"
 #include "shelllist/SortListCtrl.h"
 
-class ShellRowFacts;
 class ShellRowSortKeys;
 
 class CShellListCtrl : public CSortListCtrl {
@@ -74,24 +73,38 @@ protected:
     void ReleaseFolder();
     static HIMAGELIST SystemImageList(BOOL large);
 
-    // The rows of a fill are made in batches: the enumerated lists of a batch become records,
-    // their names, types, icons and file status are read together, then the rows are inserted
-    // in enumeration order, each at position 0, with `extraState` (LVIS_ bits) added to its
-    // state. Takes over every list in `fetched` (a record that no row takes is freed). Derived
-    // lists that enumerate themselves insert through this too.
-    // `afterInsert` sees each insertion's index (-1 when refused) once the row's texts are set.
-    void InsertFetchedItems(IShellFolder* folder, LPCITEMIDLIST folderList, LPITEMIDLIST* fetched,
-                            size_t count, SIZE_T recordSize, UINT extraState,
-                            const std::function<void(int index)>& afterInsert = {});
+    // Makes the record of one enumerated list and inserts its row at position 0 with its icon,
+    // overlay and cut state plus `extraState` (LVIS_ bits), then sets every column's text.
+    // Takes over `fetched`; a record that no row takes is freed. Returns the row's index, or -1
+    // when the list refused the row. Derived lists that enumerate themselves insert through this.
+    int InsertFetchedItem(IShellFolder* folder, LPCITEMIDLIST folderList, LPITEMIDLIST fetched,
+                          SIZE_T recordSize, UINT extraState);
     // The number of columns the header has now.
     int ColumnCount() const;
 
 private:
-    // The Part-defined comparison, answered from the file system for both rows.
+    // Each column's comparison, answered from the records and the file system for both rows.
     int CompareRowsDirectly(const ShellItemInfo* first, const ShellItemInfo* second, int column);
+    static int CompareNames(const ShellItemInfo* first, const ShellItemInfo* second);
 
-    // Read ahead for the batch of rows being inserted; null outside a fill.
-    ShellRowFacts* rowFacts = nullptr;
+    // What the row being inserted shows, read once for its icon and all its cells.
+    struct RowFacts {
+        // Null outside an insertion.
+        const ShellItemInfo* record = nullptr;
+        bool describeTried = false;
+        // Name, type and icon came from the one combined query.
+        bool described = false;
+        CString displayName;
+        CString typeName;
+        int iconIndex = -1;
+        bool statusRead = false;
+        ItemStatus status;
+    };
+    // The facts of the row being inserted when it is this record's; null otherwise.
+    const RowFacts* DescribedRow(const ShellItemInfo* record);
+    const ItemStatus* StatusOfInsertedRow(const ShellItemInfo* record);
+
+    RowFacts rowFacts;
     // Read once per row for the sort in progress; null outside a sort.
     std::unique_ptr<ShellRowSortKeys> sortKeys;
 };

@@ -6,7 +6,7 @@
 
 #include "platform/shellapi/ShellApi.h"
 #include "platform/win/WindowApi.h"
-#include "shelllist/FileStatusBatch.h"
+#include "shelllist/ItemStatus.h"
 
 namespace {
 
@@ -49,10 +49,10 @@ ShellRowSortKeys::ShellRowSortKeys(int column, const std::vector<const ShellItem
         if (typeNames.size() <= maximumMemoisedTypeNames)
             typeOrder.assign(typeNames.size() * typeNames.size(), unknownOrder);
     } else {
-        std::vector<ItemStatus> statuses;
-        ReadItemStatuses(records.data(), count, statuses);
         for (size_t index = 0; index < count; ++index) {
-            const ItemStatus& item = statuses[index];
+            if (!records[index])
+                continue;
+            const ItemStatus item = ReadItemStatus(records[index]);
             Key& key = keys[index];
             if (!item.hasPath || !item.hasStatus)
                 continue;

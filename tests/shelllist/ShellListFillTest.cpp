@@ -386,9 +386,9 @@ TEST_F(ShellListFillTest, DeletingRowsFreesTheirRecords) {
     EXPECT_FALSE(list->currentFolder);
 }
 
-// Large folders are read ahead in batches, their status queries side by side: every row must
-// still show what the single queries give for its own item.
-TEST_F(ShellListFillTest, RowsReadAheadShowWhatTheirOwnQueriesGive) {
+// A row's icon, name and type come from one combined query and its Size and Modified from one
+// status read: every row must still show what the single queries give for its own item.
+TEST_F(ShellListFillTest, RowsShowWhatTheirOwnQueriesGive) {
     const std::string root = Fixture("many");
     const char* suffixes[] = {".txt", ".png", "", ".tar.gz", ".cpp"};
     for (int index = 0; index < 5000; ++index) {
@@ -414,6 +414,87 @@ TEST_F(ShellListFillTest, RowsReadAheadShowWhatTheirOwnQueriesGive) {
         ASSERT_TRUE(list->GetItem(&item));
         ASSERT_EQ(item.iImage, list->GetIconIndex(row, record)) << "row " << row;
     }
+}
+
+// Passes everything on to a real folder and notes the masks asked of GetAttributesOf.
+class AttributeRecordingFolder : public IShellFolder {
+public:
+    explicit AttributeRecordingFolder(IShellFolder* inner) : inner(inner) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        return inner->QueryInterface(iid, object);
+    }
+    // Lives on the test's stack: the count only shows what the rows hold.
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override { return --references; }
+    HRESULT ParseDisplayName(HWND owner, IBindCtx* context, LPWSTR name, ULONG* eaten,
+                             PIDLIST_RELATIVE* list, ULONG* attributes) override {
+        return inner->ParseDisplayName(owner, context, name, eaten, list, attributes);
+    }
+    HRESULT EnumObjects(HWND owner, SHCONTF flags, IEnumIDList** enumerator) override {
+        return inner->EnumObjects(owner, flags, enumerator);
+    }
+    HRESULT BindToObject(PCUIDLIST_RELATIVE list, IBindCtx* context, REFIID iid,
+                         void** object) override {
+        return inner->BindToObject(list, context, iid, object);
+    }
+    HRESULT BindToStorage(PCUIDLIST_RELATIVE list, IBindCtx* context, REFIID iid,
+                          void** object) override {
+        return inner->BindToStorage(list, context, iid, object);
+    }
+    HRESULT CompareIDs(LPARAM column, PCUIDLIST_RELATIVE first,
+                       PCUIDLIST_RELATIVE second) override {
+        return inner->CompareIDs(column, first, second);
+    }
+    HRESULT CreateViewObject(HWND owner, REFIID iid, void** object) override {
+        return inner->CreateViewObject(owner, iid, object);
+    }
+    HRESULT GetAttributesOf(UINT count, PCUITEMID_CHILD_ARRAY lists, SFGAOF* attributes) override {
+        asked.push_back(*attributes);
+        return inner->GetAttributesOf(count, lists, attributes);
+    }
+    HRESULT GetUIObjectOf(HWND owner, UINT count, PCUITEMID_CHILD_ARRAY lists, REFIID iid,
+                          UINT* reserved, void** object) override {
+        return inner->GetUIObjectOf(owner, count, lists, iid, reserved, object);
+    }
+    HRESULT GetDisplayNameOf(PCUITEMID_CHILD list, SHGDNF flags, STRRET* name) override {
+        return inner->GetDisplayNameOf(list, flags, name);
+    }
+    HRESULT SetNameOf(HWND owner, PCUITEMID_CHILD list, LPCWSTR name, SHGDNF flags,
+                      PITEMID_CHILD* newList) override {
+        return inner->SetNameOf(owner, list, name, flags, newList);
+    }
+
+    IShellFolder* inner;
+    ULONG references = 0;
+    std::vector<SFGAOF> asked;
+};
+
+TEST_F(ShellListFillTest, EveryRowAsksForAllTheDisplayAttributes) {
+    const std::string root = Fixture("mask");
+    MakeFixtureFolder(root + "/shared");
+    WriteFixtureFile(root + "/.hidden");
+    WriteFixtureFile(root + "/plain.txt");
+    WriteFixtureFile(sourcesRoot + "/usershares/shared",
+                     "#VERSION 2\npath=" + root +
+                         "/shared\ncomment=\nusershare_acl=S-1-1-0:R\nguest_ok=n\n"
+                         "sharename=Shared\n");
+    list->SetEnumerationFlags(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN);
+    ASSERT_EQ(Show(*list, root), S_OK);
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    AttributeRecordingFolder recording(folder.get());
+    list->DeleteAllItems();
+    EXPECT_EQ(list->FillItems(&recording, list->currentFolderIdList), S_OK);
+    EXPECT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(recording.asked, std::vector<SFGAOF>(3, SFGAO_DISPLAYATTRMASK));
+    EXPECT_EQ(recording.references, 3u);
+    // Of the answers only the share overlay and the cut state show.
+    EXPECT_EQ(list->GetItemState(RowOf(*list, u"shared"), LVIS_OVERLAYMASK | LVIS_CUT),
+              INDEXTOOVERLAYMASK(1));
+    EXPECT_EQ(list->GetItemState(RowOf(*list, u".hidden"), LVIS_OVERLAYMASK | LVIS_CUT), LVIS_CUT);
+    EXPECT_EQ(list->GetItemState(RowOf(*list, u"plain.txt"), LVIS_OVERLAYMASK | LVIS_CUT), 0u);
+    list->DeleteAllItems();
+    EXPECT_EQ(recording.references, 0u);
 }
 
 TEST_F(ShellListFillTest, LongPathsAreShownWhole) {
