@@ -71,7 +71,7 @@ std::string HomeDirectory() {
             home = entry->pw_dir ? entry->pw_dir : "";
     }
     if (home.empty())
-        home = "/";
+        home.assign(1, '/'); // not a literal: GCC 12 warns falsely on -O3 here
     return WithoutTrailingSlashes(home);
 }
 
