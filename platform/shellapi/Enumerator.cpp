@@ -5,13 +5,15 @@
 #include "platform/shellapi/FileSystemAccess.h"
 #include "platform/shellapi/ShellApi.h"
 
-CItemEnumerator::CItemEnumerator(std::vector<std::string> records, DIR* directory, SHCONTF flags)
-    : records(std::move(records)), directory(directory), flags(flags) {}
-
-CItemEnumerator::~CItemEnumerator() {
-    if (directory)
-        ::closedir(directory);
+DirectoryStream::~DirectoryStream() {
+    ::closedir(directory);
 }
+
+CItemEnumerator::CItemEnumerator(std::vector<std::string> records, DIR* directory, SHCONTF flags)
+    : records(std::move(records)),
+      directory(directory ? std::make_shared<DirectoryStream>(directory) : nullptr), flags(flags) {}
+
+CItemEnumerator::~CItemEnumerator() = default;
 
 HRESULT CItemEnumerator::QueryInterface(REFIID iid, void** object) {
     if (!object)
@@ -45,7 +47,7 @@ ITEMIDLIST* CItemEnumerator::NextDirectoryList(int* error) {
     const bool wantHidden = (flags & SHCONTF_INCLUDEHIDDEN) != 0;
     for (;;) {
         errno = 0;
-        const dirent* entry = ::readdir(directory);
+        const dirent* entry = ::readdir(directory->Get());
         if (!entry) {
             *error = errno;
             return nullptr;
@@ -59,7 +61,7 @@ ITEMIDLIST* CItemEnumerator::NextDirectoryList(int* error) {
         }
         // d_type says enough for all but links and file systems that leave it unknown.
         EntryFacts facts;
-        if (!ClassifyEntry(::dirfd(directory), name, entry->d_type, &facts))
+        if (!ClassifyEntry(directory->Fd(), name, entry->d_type, &facts))
             continue; // gone since readdir saw it
         const bool folder = (facts.flags & ItemFlag::Folder) != 0;
         if (folder ? !wantFolders : !wantOthers)
@@ -117,7 +119,7 @@ HRESULT CItemEnumerator::Skip(ULONG count) {
 HRESULT CItemEnumerator::Reset() {
     nextRecord = 0;
     if (directory)
-        ::rewinddir(directory);
+        ::rewinddir(directory->Get());
     return S_OK;
 }
 

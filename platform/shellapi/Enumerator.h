@@ -6,11 +6,29 @@
 
 #include <dirent.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/shellapi/ShellDiagnostics.h"
 #include "platform/shellapi/ShellTypes.h"
+
+// An open directory: the enumerator reads it, and the folder that made the enumerator may look
+// up entries relative to it meanwhile (holding it weakly, so nothing stays open after the
+// enumerator is gone).
+class DirectoryStream {
+public:
+    explicit DirectoryStream(DIR* directory) : directory(directory) {}
+    ~DirectoryStream();
+    DirectoryStream(const DirectoryStream&) = delete;
+    DirectoryStream& operator=(const DirectoryStream&) = delete;
+
+    DIR* Get() const { return directory; }
+    int Fd() const { return ::dirfd(directory); }
+
+private:
+    DIR* directory;
+};
 
 class CItemEnumerator final : public IEnumIDList, public CountedShellObject {
 public:
@@ -27,6 +45,9 @@ public:
     HRESULT Reset() override;
     HRESULT Clone(IEnumIDList** copy) override;
 
+    // The directory being read; expired when there is none.
+    std::weak_ptr<DirectoryStream> Stream() const { return directory; }
+
 private:
     ~CItemEnumerator();
     // The next directory entry's list; null at the end, on a read error (`error` set) or when
@@ -35,7 +56,7 @@ private:
 
     std::vector<std::string> records;
     size_t nextRecord = 0;
-    DIR* directory = nullptr;
+    std::shared_ptr<DirectoryStream> directory;
     SHCONTF flags = 0;
     ULONG references = 1;
 };

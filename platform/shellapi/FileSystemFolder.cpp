@@ -1,5 +1,7 @@
 #include "platform/shellapi/FileSystemFolder.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "platform/shellapi/Enumerator.h"
@@ -9,7 +11,8 @@
 #include "platform/shellapi/PathParsing.h"
 
 HRESULT EnumerateDirectory(const std::string& path, SHCONTF flags, std::vector<std::string> records,
-                           IEnumIDList** enumerator, bool failWhenUnreadable) {
+                           IEnumIDList** enumerator, bool failWhenUnreadable,
+                           std::weak_ptr<DirectoryStream>* stream) {
     DIR* directory = nullptr;
     if (flags & (SHCONTF_FOLDERS | SHCONTF_NONFOLDERS)) {
         UniqueFd fd(OpenDirectory(path));
@@ -26,7 +29,10 @@ HRESULT EnumerateDirectory(const std::string& path, SHCONTF flags, std::vector<s
             }
         }
     }
-    *enumerator = new CItemEnumerator(std::move(records), directory, flags);
+    auto* made = new CItemEnumerator(std::move(records), directory, flags);
+    if (stream)
+        *stream = made->Stream();
+    *enumerator = made;
     return S_OK;
 }
 
@@ -75,7 +81,8 @@ void ReportParsedAttributes(PCUIDLIST_RELATIVE list, const std::string& director
 }
 
 CFileSystemFolder::CFileSystemFolder(std::string path)
-    : path(std::move(path)), widePath(WideFromFileName(this->path)) {}
+    : path(std::move(path)),
+      widePath(WideFromFileName(this->path)), asParent{ParentKind::Directory, this->path} {}
 
 HRESULT CFileSystemFolder::ParseDisplayName(HWND, IBindCtx*, LPWSTR displayName, ULONG* eaten,
                                             PIDLIST_RELATIVE* list, ULONG* attributes) {
@@ -102,7 +109,10 @@ HRESULT CFileSystemFolder::EnumObjects(HWND, SHCONTF flags, IEnumIDList** enumer
     if (!enumerator)
         return E_INVALIDARG;
     *enumerator = nullptr;
-    return EnumerateDirectory(path, flags, {}, enumerator, true);
+    const HRESULT result = EnumerateDirectory(path, flags, {}, enumerator, true, &enumeration);
+    if (SUCCEEDED(result))
+        facts = DirectoryFacts{path, PathAccessible(path, W_OK), CurrentSharedFolders(), -1};
+    return result;
 }
 
 HRESULT CFileSystemFolder::BindChild(const ItemRecord& record, CShellFolderBase** folder) {
@@ -115,7 +125,18 @@ HRESULT CFileSystemFolder::BindChild(const ItemRecord& record, CShellFolderBase*
 SFGAOF CFileSystemFolder::AttributesOfChild(const ItemRecord& record, SFGAOF requested) {
     if (record.kind != ItemKind::Entry)
         return 0;
-    return AttributesOf(record, ItemParent{ParentKind::Directory, path}, requested);
+    const ItemParent& parent = asParent;
+    AttributeQueryScope* query = AttributeQueryScope::Current();
+    if (!facts || !query)
+        return AttributesOf(record, parent, requested);
+    // Answers as of the last enumeration (see `facts`); the open directory, while the
+    // enumeration lasts, spares each status call the walk down the path.
+    const std::shared_ptr<DirectoryStream> open = enumeration.lock();
+    facts->directoryFd = open ? open->Fd() : -1;
+    query->UseFacts(&*facts);
+    const SFGAOF bits = AttributesOf(record, parent, requested);
+    query->UseFacts(nullptr);
+    return bits;
 }
 
 HRESULT CFileSystemFolder::NameOfChild(const ItemRecord& record, SHGDNF flags,

@@ -2,11 +2,16 @@
 // A folder of the file system (the home folder, a drive's root, any directory below): its
 // entries are Entry records named by their raw bytes.
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/shellapi/ItemProperties.h"
 #include "platform/shellapi/ShellFolderBase.h"
+
+class DirectoryStream;
 
 class CFileSystemFolder final : public CShellFolderBase {
 public:
@@ -26,11 +31,19 @@ protected:
 private:
     std::string path;
     std::u16string widePath; // for the parsing names of every child
+    ItemParent asParent;     // this folder as its children's parent, made once
+    // The directory's writability and the share definitions as of the last enumeration, so
+    // that the attributes of the children it listed cost no look at either per query. A file
+    // manager's view is as fresh; a folder object never enumerated looks up both every time.
+    std::optional<DirectoryFacts> facts;
+    std::weak_ptr<DirectoryStream> enumeration; // the last enumeration's open directory
 };
 
-// Shared with the Desktop, whose entries live in the desktop directory.
+// Shared with the Desktop, whose entries live in the desktop directory. `stream` (optional)
+// receives the enumerator's open directory.
 HRESULT EnumerateDirectory(const std::string& path, SHCONTF flags, std::vector<std::string> records,
-                           IEnumIDList** enumerator, bool failWhenUnreadable);
+                           IEnumIDList** enumerator, bool failWhenUnreadable,
+                           std::weak_ptr<DirectoryStream>* stream = nullptr);
 // The names of an entry: normal, in-folder parsing, or its full path.
 HRESULT NameOfEntry(const ItemRecord& record, const std::string& directory, SHGDNF flags,
                     std::u16string* name);

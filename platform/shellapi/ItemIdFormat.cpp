@@ -137,19 +137,6 @@ std::string MakeTrashEntryRecord(std::string_view trashDirectory, std::string_vi
     return Finish(std::move(record));
 }
 
-USHORT RecordSize(const void* record) {
-    return record ? ReadU16(static_cast<const BYTE*>(record)) : 0;
-}
-
-const SHITEMID* NextRecord(const SHITEMID* record) {
-    return reinterpret_cast<const SHITEMID*>(reinterpret_cast<const BYTE*>(record) +
-                                             RecordSize(record));
-}
-
-bool IsEmptyList(const ITEMIDLIST* list) {
-    return !list || RecordSize(list) == 0;
-}
-
 int CountRecords(const ITEMIDLIST* list) {
     int count = 0;
     if (!list)

@@ -22,6 +22,7 @@
 //
 // Names are never terminated or converted: any name the kernel accepts is kept byte for byte.
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -84,9 +85,20 @@ std::string MakeTrashEntryRecord(std::string_view trashDirectory, std::string_vi
                                  std::string_view originalName, BYTE flags, SpecialFile special);
 
 // List helpers. Null lists count as empty.
-USHORT RecordSize(const void* record);
-const SHITEMID* NextRecord(const SHITEMID* record);
-bool IsEmptyList(const ITEMIDLIST* list);
+// Inline: every comparison of a sort walks records with these.
+inline USHORT RecordSize(const void* record) {
+    USHORT size = 0;
+    if (record)
+        std::memcpy(&size, record, sizeof size);
+    return size;
+}
+inline const SHITEMID* NextRecord(const SHITEMID* record) {
+    return reinterpret_cast<const SHITEMID*>(reinterpret_cast<const BYTE*>(record) +
+                                             RecordSize(record));
+}
+inline bool IsEmptyList(const ITEMIDLIST* list) {
+    return !list || RecordSize(list) == 0;
+}
 int CountRecords(const ITEMIDLIST* list);
 size_t ListByteSize(const ITEMIDLIST* list); // with the terminator
 const SHITEMID* LastRecord(const ITEMIDLIST* list);

@@ -74,8 +74,15 @@ SFGAOF EntryAttributes(const ItemRecord& record, const ItemParent& parent, SFGAO
     if (!path)
         return bits;
     if (wantsSubfolder || wantsReadOnly) {
+        // An open parent spares the kernel the walk down the whole path; the path ends with the
+        // entry's name.
+        const int parentFd = query.DirectoryFd(parent.directory);
         struct stat status;
-        if (StatPath(*path, &status)) {
+        const bool known =
+            parentFd >= 0 ? ::fstatat(parentFd, path->c_str() + (path->size() - record.name.size()),
+                                      &status, 0) == 0
+                          : StatPath(*path, &status);
+        if (known) {
             if (wantsSubfolder && DirectoryHasSubfolder(*path, status))
                 bits |= SFGAO_HASSUBFOLDER;
             if (wantsReadOnly &&
@@ -105,12 +112,24 @@ AttributeQueryScope* AttributeQueryScope::Current() {
 }
 
 bool AttributeQueryScope::IsShared(const std::string& path) {
+    if (facts && facts->shares)
+        return facts->shares->count(path) != 0;
     if (!shares)
         shares = CurrentSharedFolders();
     return shares->count(path) != 0;
 }
 
+void AttributeQueryScope::UseFacts(const DirectoryFacts* known) {
+    facts = known;
+}
+
+int AttributeQueryScope::DirectoryFd(const std::string& directory) const {
+    return facts && facts->directory == directory ? facts->directoryFd : -1;
+}
+
 bool AttributeQueryScope::DirectoryWritable(const std::string& directory) {
+    if (facts && facts->directory == directory)
+        return facts->writable;
     if (!writableKnown || directory != writableDirectory) {
         writableDirectory = directory;
         writable = PathAccessible(directory, W_OK);
@@ -153,6 +172,25 @@ HRESULT ResolveAbsoluteList(PCIDLIST_ABSOLUTE list, ResolvedItem* item, bool wit
         item->parent.directory = DesktopDirectory();
         return S_OK;
     }
+    // Without paths the parent's kind is a function of the bytes before the last record alone,
+    // so the last answer is kept: the records of one folder's children share those bytes, and
+    // each child is asked about several times. A byte-for-byte match cannot be stale.
+    thread_local std::string knownParentBytes;
+    thread_local ParentKind knownParentKind = ParentKind::Desktop;
+    const SHITEMID* last = nullptr;
+    if (!withPaths) {
+        last = LastRecord(list);
+        const auto* start = reinterpret_cast<const char*>(list);
+        const std::string_view parentBytes(start, reinterpret_cast<const char*>(last) - start);
+        if (!parentBytes.empty() && parentBytes == knownParentBytes) {
+            if (!ReadItemRecord(last, &item->record)) {
+                *item = ResolvedItem{};
+                return E_INVALIDARG;
+            }
+            item->parent.kind = knownParentKind;
+            return S_OK;
+        }
+    }
     // The parent is updated in place, level by level: a directory is only built with paths.
     ItemParent& parent = item->parent;
     const SHITEMID* at = &list->mkid;
@@ -166,6 +204,11 @@ HRESULT ResolveAbsoluteList(PCIDLIST_ABSOLUTE list, ResolvedItem* item, bool wit
         if (RecordSize(next) == 0) {
             if (withPaths && parent.kind == ParentKind::Desktop && record.kind == ItemKind::Entry)
                 parent.directory = DesktopDirectory();
+            if (!withPaths && at != &list->mkid) {
+                const auto* start = reinterpret_cast<const char*>(list);
+                knownParentBytes.assign(start, reinterpret_cast<const char*>(at) - start);
+                knownParentKind = parent.kind;
+            }
             return S_OK;
         }
         const ParentKind kind = parent.kind;
@@ -308,7 +351,43 @@ SFGAOF AttributesOf(const ItemRecord& record, const ItemParent& parent, SFGAOF r
     return bits & requested;
 }
 
+namespace {
+
+// The flags and name of a well-formed entry record, read from its header alone: what
+// ReadItemRecord accepts as an entry. Sorting a folder compares entries n log n times.
+bool PeekEntry(const SHITEMID* record, BYTE* flags, std::string_view* name) {
+    const auto* bytes = reinterpret_cast<const BYTE*>(record);
+    const USHORT size = RecordSize(record);
+    if (size <= itemHeaderSize || bytes[2] != itemFormatTag ||
+        bytes[3] != static_cast<BYTE>(ItemKind::Entry) ||
+        bytes[5] > static_cast<BYTE>(SpecialFile::BlockDevice))
+        return false;
+    *flags = bytes[4];
+    *name = std::string_view(reinterpret_cast<const char*>(bytes + itemHeaderSize),
+                             size - itemHeaderSize);
+    return true;
+}
+
+} // namespace
+
 int CompareRecords(const SHITEMID* first, const SHITEMID* second) {
+    BYTE aFlags;
+    BYTE bFlags;
+    std::string_view aName;
+    std::string_view bName;
+    if (first && second && PeekEntry(first, &aFlags, &aName) &&
+        PeekEntry(second, &bFlags, &bName)) {
+        // The same steps as below for two entries (same rank, same kind).
+        const bool aRoot = (aFlags & ItemFlag::RootDrive) != 0;
+        if (aRoot != ((bFlags & ItemFlag::RootDrive) != 0))
+            return aRoot ? -1 : 1;
+        const bool aFolder = (aFlags & ItemFlag::Folder) != 0;
+        if (aFolder != ((bFlags & ItemFlag::Folder) != 0))
+            return aFolder ? -1 : 1;
+        if (const int names = CompareNaturalNames(aName, bName))
+            return names;
+        return CompareRawRecords(first, second);
+    }
     ItemRecord a;
     ItemRecord b;
     const bool aValid = ReadItemRecord(first, &a);

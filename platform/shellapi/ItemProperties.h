@@ -43,6 +43,16 @@ std::u16string InFolderParsingNameOf(const ItemRecord& record);
 // The path of an item in the file system; none for virtual items and trashed items.
 std::optional<std::string> FileSystemPathOf(const ItemRecord& record, const ItemParent& parent);
 
+// What a file-system folder object learnt about its directory when it last enumerated it: its
+// writability, the share definitions, and (while the enumeration's directory is still open) a
+// descriptor to ask about entries by name instead of walking their whole path again.
+struct DirectoryFacts {
+    std::string directory;
+    bool writable = false;
+    SharedFolders shares;
+    int directoryFd = -1;
+};
+
 // The facts that all items of one attribute query share, looked up once and only when an item
 // needs them: the share definitions, and whether the folder that holds the items is writable.
 // While one lives on a thread, AttributesOf there uses it; without one, each call looks afresh.
@@ -58,10 +68,15 @@ public:
 
     bool IsShared(const std::string& path);
     bool DirectoryWritable(const std::string& directory);
+    // Takes a folder's facts in place of looking them up, until called again (null: none).
+    void UseFacts(const DirectoryFacts* facts);
+    // The open descriptor of `directory` from its folder's facts, or -1.
+    int DirectoryFd(const std::string& directory) const;
 
 private:
     AttributeQueryScope* outer;
     SharedFolders shares;
+    const DirectoryFacts* facts = nullptr;
     std::string writableDirectory;
     bool writableKnown = false;
     bool writable = false;

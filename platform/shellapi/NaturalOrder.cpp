@@ -79,9 +79,23 @@ int CompareNumbers(std::string_view first, size_t& i, std::string_view second, s
     return result;
 }
 
+// Identical ASCII bytes other than digits compare equal in either pass, and stopping before a
+// digit or a non-ASCII byte keeps digit runs and code points whole: siblings often share a stem.
+size_t CommonPlainPrefix(std::string_view first, std::string_view second) {
+    const size_t limit = first.size() < second.size() ? first.size() : second.size();
+    size_t at = 0;
+    while (at < limit && first[at] == second[at]) {
+        const auto byte = static_cast<unsigned char>(first[at]);
+        if (byte >= 0x80 || IsDigit(byte))
+            break;
+        ++at;
+    }
+    return at;
+}
+
 int NaturalCompare(std::string_view first, std::string_view second, bool foldCase) {
-    size_t i = 0;
-    size_t j = 0;
+    size_t i = CommonPlainPrefix(first, second);
+    size_t j = i;
     while (i < first.size() && j < second.size()) {
         const auto a = static_cast<unsigned char>(first[i]);
         const auto b = static_cast<unsigned char>(second[j]);

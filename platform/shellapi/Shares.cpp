@@ -51,7 +51,8 @@ SharedFolders CurrentSharedFolders() {
     struct stat status;
     const bool present = ::stat(root.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
     if (!present) {
-        cache = ShareCache{root, {}, false, std::make_shared<const std::set<std::string>>()};
+        if (cache.present || cache.root != root)
+            cache = ShareCache{root, {}, false, std::make_shared<const std::set<std::string>>()};
         return cache.paths;
     }
     if (!cache.present || cache.root != root || cache.modified.tv_sec != status.st_mtim.tv_sec ||

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 #include "tests/shellapi/namespace/NamespaceFixture.h"
 
@@ -189,6 +190,82 @@ TEST_F(AttributesTest, SharedFoldersFromTheUserShareDefinitions) {
     EXPECT_EQ(AttributesOf(folder.get(), shared.get(), SFGAO_SHARE | SFGAO_FOLDER),
               SFGAO_SHARE | SFGAO_FOLDER);
     EXPECT_EQ(AttributesOf(folder.get(), other.get(), SFGAO_SHARE), 0u);
+}
+
+// A folder object that has listed its directory answers the rename right and the share overlay
+// of what it listed as of that listing, as a file manager's view does; a fresh object, or the
+// next listing, sees the change.
+TEST_F(AttributesTest, AListedFolderAnswersAsOfItsLastListing) {
+    const std::string root = Fixture("listed");
+    MakeFixtureFolder(root + "/public");
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    std::vector<EnumeratedItem> items = Enumerate(folder.get(), SHCONTF_FOLDERS);
+    ASSERT_EQ(items.size(), 1u);
+    const SFGAOF asked = SFGAO_SHARE | SFGAO_FOLDER | SFGAO_CANRENAME;
+    EXPECT_EQ(AttributesOf(folder.get(), items[0].list.get(), asked),
+              SFGAO_FOLDER | SFGAO_CANRENAME);
+    WriteFixtureFile(sourcesRoot + "/usershares/public", "path=" + root + "/public\n");
+    EXPECT_EQ(AttributesOf(folder.get(), items[0].list.get(), asked),
+              SFGAO_FOLDER | SFGAO_CANRENAME);
+    Folder fresh = BindPath(root);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(AttributesOf(fresh.get(), items[0].list.get(), asked), asked);
+    items = Enumerate(folder.get(), SHCONTF_FOLDERS);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(AttributesOf(folder.get(), items[0].list.get(), asked), asked);
+    if (::geteuid() == 0)
+        return; // root writes anything
+    const ModeGuard guard(root, 0555);
+    EXPECT_EQ(AttributesOf(folder.get(), items[0].list.get(), asked), asked);
+    EXPECT_EQ(AttributesOf(fresh.get(), items[0].list.get(), asked), SFGAO_SHARE | SFGAO_FOLDER);
+}
+
+// While a listing is open its directory answers the status questions by name: the answers are
+// the same as by path afterwards, also for links, entries deleted meanwhile and a child asked
+// about through a two-record list.
+TEST_F(AttributesTest, AnswersDuringAListingEqualThoseAfterIt) {
+    const std::string root = Fixture("during");
+    MakeFixtureFolder(root + "/with-sub/sub");
+    MakeFixtureFolder(root + "/empty");
+    MakeFixtureFolder(root + "/gone");
+    WriteFixtureFile(root + "/locked.txt");
+    ::chmod((root + "/locked.txt").c_str(), 0444);
+    std::filesystem::create_directory_symlink("with-sub", root + "/link");
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    IdList nested = ParseIn(folder.get(), u"with-sub/sub");
+    ASSERT_TRUE(nested);
+    const SFGAOF asked = SFGAO_HASSUBFOLDER | SFGAO_FOLDER | SFGAO_READONLY | SFGAO_LINK;
+    IEnumIDList* enumerator = nullptr;
+    ASSERT_EQ(folder->EnumObjects(nullptr, allItems, &enumerator), S_OK);
+    std::vector<IdList> lists;
+    std::vector<SFGAOF> during;
+    std::map<std::u16string, SFGAOF> byName;
+    PITEMID_CHILD list = nullptr;
+    ULONG fetched = 0;
+    while (enumerator->Next(1, &list, &fetched) == S_OK && fetched == 1) {
+        lists.emplace_back(list);
+        const std::u16string name = NameOf(folder.get(), list, SHGDN_NORMAL);
+        if (name == u"gone")
+            ::rmdir((root + "/gone").c_str());
+        during.push_back(AttributesOf(folder.get(), list, asked));
+        byName[name] = during.back();
+    }
+    EXPECT_EQ(byName[u"with-sub"], SFGAO_HASSUBFOLDER | SFGAO_FOLDER);
+    EXPECT_EQ(byName[u"link"], SFGAO_HASSUBFOLDER | SFGAO_FOLDER | SFGAO_LINK);
+    EXPECT_EQ(byName[u"empty"], SFGAO_FOLDER);
+    EXPECT_EQ(byName[u"gone"], SFGAO_FOLDER);
+    EXPECT_EQ(byName[u"locked.txt"], ::geteuid() == 0 ? 0u : SFGAOF{SFGAO_READONLY});
+    const SFGAOF nestedDuring = AttributesOf(folder.get(), nested.get(), asked);
+    enumerator->Release();
+    ASSERT_EQ(lists.size(), 5u);
+    for (size_t index = 0; index < lists.size(); ++index) {
+        SCOPED_TRACE(Bytes(NameOf(folder.get(), lists[index].get(), SHGDN_NORMAL)));
+        EXPECT_EQ(during[index], AttributesOf(folder.get(), lists[index].get(), asked));
+    }
+    EXPECT_EQ(nestedDuring, SFGAO_FOLDER);
+    EXPECT_EQ(AttributesOf(folder.get(), nested.get(), asked), SFGAO_FOLDER);
 }
 
 } // namespace

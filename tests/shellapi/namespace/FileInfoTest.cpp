@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/shellapi/FileTypes.h"
+#include "platform/shellapi/ItemIdFormat.h"
 #include "platform/shellapi/SystemImageLists.h"
 #include "tests/shellapi/namespace/NamespaceFixture.h"
 
@@ -78,6 +79,36 @@ TEST_F(FileInfoTest, NamesAndTypeNamesOfEveryKindOfItem) {
         SHGetFileInfoW(Wide(root + "/missing").c_str(), 0, &info, sizeof info, SHGFI_DISPLAYNAME),
         0u);
     EXPECT_EQ(SHGetFileInfoW(nullptr, 0, &info, sizeof info, SHGFI_PIDL | SHGFI_DISPLAYNAME), 0u);
+}
+
+// Siblings share every record but the last; each list is still checked in full, so a damaged
+// record anywhere fails the query whatever was asked before.
+TEST_F(FileInfoTest, ListsSharingTheirParentAreEachReadInFull) {
+    const std::string root = Fixture("siblings");
+    MakeFixtureFolder(root + "/a/x");
+    MakeFixtureFolder(root + "/a/y");
+    IdList x = ParsePath(root + "/a/x");
+    IdList y = ParsePath(root + "/a/y");
+    ASSERT_TRUE(x && y);
+    const UINT flags = SHGFI_DISPLAYNAME | SHGFI_SYSICONINDEX | SHGFI_SMALLICON;
+    EXPECT_EQ(std::u16string(Query(x.get(), flags).info.szDisplayName), u"x");
+    EXPECT_EQ(std::u16string(Query(y.get(), flags).info.szDisplayName), u"y");
+    const auto recordBefore = [](ITEMIDLIST* list, const SHITEMID* record) {
+        SHITEMID* previous = nullptr;
+        for (SHITEMID* at = &list->mkid; at != record; at = const_cast<SHITEMID*>(NextRecord(at)))
+            previous = at;
+        return previous;
+    };
+    IdList badLast = Copy(y.get());
+    reinterpret_cast<BYTE*>(const_cast<SHITEMID*>(LastRecord(badLast.get())))[2] ^= 0xFF;
+    EXPECT_EQ(Query(badLast.get(), flags).result, 0u);
+    IdList badParent = Copy(y.get());
+    SHITEMID* parent = recordBefore(badParent.get(), LastRecord(badParent.get()));
+    ASSERT_TRUE(parent);
+    reinterpret_cast<BYTE*>(parent)[2] ^= 0xFF;
+    EXPECT_EQ(Query(badParent.get(), flags).result, 0u);
+    EXPECT_EQ(std::u16string(Query(y.get(), flags).info.szDisplayName), u"y");
+    EXPECT_EQ(Query(y.get(), flags).info.iIcon, SystemIconIndex("folder"));
 }
 
 TEST_F(FileInfoTest, IconsComeFromTheSystemImageLists) {

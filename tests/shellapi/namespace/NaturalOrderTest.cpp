@@ -37,6 +37,9 @@ TEST(NaturalOrder, OrdersNamesAsPeopleRead) {
         {"\xfe", "\xff"},
         {"99999999999999999999", "100000000000000000000"}, // digit runs of any length
         {"-leading", "leading"},
+        {"img007b", "img7c"},          // a shared stem, then numbers equal in value
+        {"ab\xc3\xa4", "ab\xc3\x84z"}, // a shared stem up to a multi-byte character
+        {"Ab2", "ab10"},               // stems equal only when folded
     };
     for (const OrderCase& order : cases) {
         SCOPED_TRACE(std::string(order.first) + " < " + order.second);
