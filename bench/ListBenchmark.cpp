@@ -23,6 +23,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "platform/shellapi/FileNameText.h"
 #include "shell/ShellManager.h"
 #include "shelllist/ShellListCtrl.h"
@@ -57,33 +58,6 @@ std::string MakeFolder(int count) {
         std::filesystem::create_directory(folder + "/folder " + std::to_string(i));
     ::close(fd);
     return pattern;
-}
-
-long PlainListing(const std::string& folder) {
-    DIR* directory = ::opendir(folder.c_str());
-    long count = 0;
-    long long bytes = 0;
-    while (const dirent* entry = ::readdir(directory)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        struct stat status;
-        if (::fstatat(::dirfd(directory), entry->d_name, &status, 0) == 0) {
-            bytes += status.st_size;
-            ++count;
-        }
-    }
-    ::closedir(directory);
-    return count + (bytes < 0 ? 1 : 0);
-}
-
-double BestSeconds(int runs, const std::function<void()>& work) {
-    double best = 1e30;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
 }
 
 class BenchParent : public CWnd {};

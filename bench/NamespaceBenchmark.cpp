@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/ShellApi.h"
 
@@ -50,24 +51,6 @@ std::string MakeFolder(int count) {
     }
     ::close(fd);
     return pattern;
-}
-
-// (a) The file system alone.
-long PlainListing(const std::string& folder) {
-    DIR* directory = ::opendir(folder.c_str());
-    long count = 0;
-    long long bytes = 0;
-    while (const dirent* entry = ::readdir(directory)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        struct stat status;
-        if (::fstatat(::dirfd(directory), entry->d_name, &status, 0) == 0) {
-            bytes += status.st_size;
-            ++count;
-        }
-    }
-    ::closedir(directory);
-    return count + (bytes < 0 ? 1 : 0);
 }
 
 std::u16string TakeName(IShellFolder* folder, PCUITEMID_CHILD list, SHGDNF flags) {
@@ -231,17 +214,6 @@ RowCost NamespaceListing(const std::string& folderPath, bool keep) {
     if (checksum == 42)
         std::puts("");
     return cost;
-}
-
-template <typename Work>
-double BestSeconds(int runs, Work work) {
-    double best = 1e30;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "platform/comctl/CommonControls.h"
 #include "platform/framework/Wnd.h"
 #include "platform/shellapi/FileNameText.h"
@@ -49,22 +50,6 @@ std::string MakeFolders(int count) {
             std::abort();
     }
     return pattern;
-}
-
-// (a) The file system alone.
-long PlainListing(const std::string& folder) {
-    DIR* directory = ::opendir(folder.c_str());
-    long count = 0;
-    while (const dirent* entry = ::readdir(directory)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        struct stat status;
-        if (::fstatat(::dirfd(directory), entry->d_name, &status, 0) == 0 &&
-            S_ISDIR(status.st_mode))
-            ++count;
-    }
-    ::closedir(directory);
-    return count;
 }
 
 // Where an expansion's time goes, summed over one run when asked for.
@@ -132,17 +117,6 @@ void NamespaceSteps(IShellFolder* folder, StepTimes& times) {
         CoTaskMemFree(child);
     }
     enumerator->Release();
-}
-
-template <typename Work>
-double BestSeconds(int runs, Work work) {
-    double best = 1e30;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
 }
 
 } // namespace

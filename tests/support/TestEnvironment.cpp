@@ -1,6 +1,8 @@
 #include "tests/support/TestEnvironment.h"
 
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,7 +34,8 @@ const std::string& TestHomeDirectory() {
 
 std::string MakeFixtureDirectory(const std::string& name) {
     static int serial = 0;
-    std::filesystem::path folder = TemporaryRoot() / "fixtures" / (name + "-" + std::to_string(++serial));
+    std::filesystem::path folder =
+        TemporaryRoot() / "fixtures" / (name + "-" + std::to_string(++serial));
     std::filesystem::create_directories(folder);
     return folder.string();
 }
@@ -42,11 +45,41 @@ void WriteFixtureFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-void MakeFixtureFolder(const std::string& path) { std::filesystem::create_directories(path); }
+void MakeFixtureFolder(const std::string& path) {
+    std::filesystem::create_directories(path);
+}
 
 void RemoveTestEnvironment() {
     std::error_code ignored;
     std::filesystem::remove_all(TemporaryRoot(), ignored);
+}
+
+UnreadableFolder::UnreadableFolder(const std::string& path) : path(path) {
+    ::chmod(path.c_str(), 0);
+    if (::geteuid() == 0) {
+        for (std::filesystem::path at = std::filesystem::path(path).parent_path();
+             at.has_relative_path() && at != "/tmp"; at = at.parent_path()) {
+            struct stat status;
+            if (::stat(at.c_str(), &status) == 0) {
+                opened.emplace_back(at.string(), status.st_mode & 07777);
+                ::chmod(at.c_str(), (status.st_mode & 07777) | 0111);
+            }
+        }
+        ::setfsuid(65534);
+        droppedPrivileges = static_cast<int>(::setfsuid(-1)) == 65534;
+    }
+}
+
+UnreadableFolder::~UnreadableFolder() {
+    if (::geteuid() == 0)
+        ::setfsuid(0);
+    for (const auto& [folder, mode] : opened)
+        ::chmod(folder.c_str(), mode);
+    ::chmod(path.c_str(), 0755);
+}
+
+bool UnreadableFolder::Effective() const {
+    return ::geteuid() != 0 || droppedPrivileges;
 }
 
 void ReleasedResourcesTest::SetUp() {

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <string>
+#include <utility>
+#include <vector>
 
 // Points HOME and the XDG folders at a private temporary home; main runs it before anything
 // reads the environment, so no test sees this machine's own files.
@@ -19,6 +23,24 @@ std::string MakeFixtureDirectory(const std::string& name);
 // Writes a file (parents made as needed).
 void WriteFixtureFile(const std::string& path, const std::string& content = {});
 void MakeFixtureFolder(const std::string& path);
+
+// Makes a folder unreadable for the object's lifetime. A root test process reads anything, so it
+// gives up its file-system privileges for the time (setfsuid drops them for this thread), after
+// making the fixture's ancestors passable for the other user.
+class UnreadableFolder {
+public:
+    explicit UnreadableFolder(const std::string& path);
+    ~UnreadableFolder();
+    UnreadableFolder(const UnreadableFolder&) = delete;
+    UnreadableFolder& operator=(const UnreadableFolder&) = delete;
+    // False when the folder stays readable (privileges could not be given up).
+    bool Effective() const;
+
+private:
+    std::string path;
+    std::vector<std::pair<std::string, mode_t>> opened;
+    bool droppedPrivileges = false;
+};
 
 class ReleasedResourcesTest : public ::testing::Test {
 protected:

@@ -111,41 +111,6 @@ TEST_F(EnumerationTest, SpecialFilesAreListedAndNeverOpened) {
     ::close(server);
 }
 
-// Makes a folder unreadable for the test's duration. A root test process reads anything, so it
-// gives up its file-system privileges for the time (setfsuid drops them for this thread).
-class UnreadableFolder {
-public:
-    explicit UnreadableFolder(const std::string& path) : path(path) {
-        ::chmod(path.c_str(), 0);
-        if (::geteuid() == 0) {
-            // The fixture's ancestors must stay passable for the other user.
-            for (std::filesystem::path at = std::filesystem::path(path).parent_path();
-                 at.has_relative_path() && at != "/tmp"; at = at.parent_path()) {
-                struct stat status;
-                if (::stat(at.c_str(), &status) == 0) {
-                    opened.emplace_back(at.string(), status.st_mode & 07777);
-                    ::chmod(at.c_str(), (status.st_mode & 07777) | 0111);
-                }
-            }
-            ::setfsuid(65534);
-            droppedPrivileges = static_cast<int>(::setfsuid(-1)) == 65534;
-        }
-    }
-    ~UnreadableFolder() {
-        if (::geteuid() == 0)
-            ::setfsuid(0);
-        for (const auto& [folder, mode] : opened)
-            ::chmod(folder.c_str(), mode);
-        ::chmod(path.c_str(), 0755);
-    }
-    bool Effective() const { return ::geteuid() != 0 || droppedPrivileges; }
-
-private:
-    std::string path;
-    std::vector<std::pair<std::string, mode_t>> opened;
-    bool droppedPrivileges = false;
-};
-
 TEST_F(EnumerationTest, AnUnreadableFolderFailsEnumerationCleanly) {
     const std::string root = Fixture("unreadable");
     WriteFixtureFile(root + "/locked/secret.txt");

@@ -1,0 +1,23 @@
+#pragma once
+// What every benchmark shares: the baseline it is measured against and the timing rule.
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+// The baseline: a plain readdir and fstatat pass over a folder, skipping dot names. Returns the
+// entries seen, so the compiler keeps the work.
+long PlainListing(const std::string& folder);
+
+// The best of `runs` timings of `work`, in seconds: the least disturbed run.
+template <typename Work>
+double BestSeconds(int runs, Work work) {
+    double best = 1e30;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
