@@ -20,6 +20,11 @@ LPCITEMIDLIST Advance(LPCITEMIDLIST item) {
 
 constexpr UINT terminatorSize = 2;
 
+// A block for a list whose every byte the caller writes at once, so it skips the zero fill.
+LPITEMIDLIST AllocateUnfilled(IMalloc* allocator, UINT size) {
+    return static_cast<LPITEMIDLIST>(allocator->Alloc(size));
+}
+
 } // namespace
 
 CShellManager::CShellManager() {
@@ -85,7 +90,7 @@ LPITEMIDLIST CShellManager::DuplicateIdList(LPCITEMIDLIST list) {
     if (!list)
         return nullptr;
     const UINT size = IdListByteSize(list);
-    LPITEMIDLIST copy = AllocateIdList(size);
+    LPITEMIDLIST copy = AllocateUnfilled(shellAllocator, size);
     if (copy)
         std::memcpy(copy, list, size);
     return copy;
@@ -96,7 +101,7 @@ LPITEMIDLIST CShellManager::JoinIdLists(LPCITEMIDLIST first, LPCITEMIDLIST secon
     // No caller passes a null second list; it joins as the empty list.
     const UINT firstRecords = first ? IdListByteSize(first) - terminatorSize : 0;
     const UINT secondSize = second ? IdListByteSize(second) : terminatorSize;
-    LPITEMIDLIST joined = AllocateIdList(firstRecords + secondSize);
+    LPITEMIDLIST joined = AllocateUnfilled(shellAllocator, firstRecords + secondSize);
     if (!joined)
         return nullptr;
     auto* bytes = reinterpret_cast<BYTE*>(joined);
@@ -104,6 +109,8 @@ LPITEMIDLIST CShellManager::JoinIdLists(LPCITEMIDLIST first, LPCITEMIDLIST secon
         std::memcpy(bytes, first, firstRecords);
     if (second)
         std::memcpy(bytes + firstRecords, second, secondSize);
+    else
+        std::memset(bytes + firstRecords, 0, terminatorSize);
     return joined;
 }
 

@@ -61,7 +61,10 @@ const MessageTable* CCommandTarget::GetMessageTable() const {
 
 bool CCommandTarget::DispatchMessageTable(UINT message, WPARAM wParam, LPARAM lParam,
                                           LRESULT& result) {
-    for (const MessageTable* table = GetMessageTable(); table; table = table->BaseTable())
+    const MessageTable* own = GetMessageTable();
+    if (!own || !own->MayMatch(message))
+        return false;
+    for (const MessageTable* table = own; table; table = table->BaseTable())
         for (const MessageEntry& entry : table->Entries())
             if (entry.Matches(message, wParam, lParam) &&
                 entry.invoke(*this, entry.handler, message, wParam, lParam, result))
@@ -71,7 +74,10 @@ bool CCommandTarget::DispatchMessageTable(UINT message, WPARAM wParam, LPARAM lP
 
 bool CCommandTarget::DispatchReflected(UINT message, WPARAM wParam, LPARAM lParam,
                                        LRESULT& result) {
-    for (const MessageTable* table = GetMessageTable(); table; table = table->BaseTable())
+    const MessageTable* own = GetMessageTable();
+    if (!own || !own->HasReflectedEntries())
+        return false;
+    for (const MessageTable* table = own; table; table = table->BaseTable())
         for (const MessageEntry& entry : table->Entries())
             if (entry.MatchesReflected(message, wParam, lParam) &&
                 entry.invoke(*this, entry.handler, message, wParam, lParam, result))

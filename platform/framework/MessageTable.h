@@ -27,6 +27,7 @@
 //                       handled ones never reach the parent; BOOL FALSE lets the parent see it
 //   OnReflectedCommand  void (T::*)()                  a control's own WM_COMMAND code
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -90,12 +91,41 @@ public:
     const MessageTable* BaseTable() const { return base; }
     const std::vector<MessageEntry>& Entries() const { return entries; }
 
+    // Whether some entry of this table or of its bases can match the message as the target's
+    // own: most messages a window gets have none, and they skip the walk of the tables.
+    bool MayMatch(UINT windowMessage) const {
+        if (windowMessage == WM_COMMAND || windowMessage == WM_NOTIFY)
+            return true;
+        return std::binary_search(chainMessages.begin(), chainMessages.end(), windowMessage);
+    }
+    // Whether this table or one of its bases has entries for reflected notifications.
+    bool HasReflectedEntries() const { return chainReflects; }
+
 private:
     MessageTable(const MessageTable* base, std::vector<MessageEntry> entries)
-        : base(base), entries(std::move(entries)) {}
+        : base(base), entries(std::move(entries)) {
+        // The base table is complete: it is built before the tables that name it.
+        if (base) {
+            chainMessages = base->chainMessages;
+            chainReflects = base->chainReflects;
+        }
+        for (const MessageEntry& entry : this->entries) {
+            if (entry.kind == MessageEntryKind::message)
+                chainMessages.push_back(entry.message);
+            if (entry.kind == MessageEntryKind::reflectedNotify ||
+                entry.kind == MessageEntryKind::reflectedCommand)
+                chainReflects = true;
+        }
+        std::sort(chainMessages.begin(), chainMessages.end());
+        chainMessages.erase(std::unique(chainMessages.begin(), chainMessages.end()),
+                            chainMessages.end());
+    }
 
     const MessageTable* base;
     std::vector<MessageEntry> entries;
+    // The window messages of the `message` entries here and in the bases, sorted.
+    std::vector<UINT> chainMessages;
+    bool chainReflects = false;
 };
 
 namespace message_table_detail {

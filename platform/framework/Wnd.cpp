@@ -16,6 +16,18 @@ std::unordered_map<HWND, CWnd*>& PermanentMap() {
     return map;
 }
 
+// The last handle found in the permanent map: a window's messages come in runs, and each one
+// looks its object up. Dropped whenever the map changes.
+struct PermanentLookup {
+    HWND window = nullptr;
+    CWnd* object = nullptr;
+};
+PermanentLookup lastPermanentLookup;
+
+void ForgetPermanentLookup() {
+    lastPermanentLookup = PermanentLookup{};
+}
+
 std::unordered_map<HWND, std::unique_ptr<CWnd>>& TemporaryMap() {
     static std::unordered_map<HWND, std::unique_ptr<CWnd>> map;
     return map;
@@ -119,9 +131,14 @@ const MessageTable* CWnd::GetMessageTable() const {
 CWnd* CWnd::FromHandlePermanent(HWND window) {
     if (!window)
         return nullptr;
+    if (window == lastPermanentLookup.window)
+        return lastPermanentLookup.object;
     const auto& map = PermanentMap();
     const auto found = map.find(window);
-    return found == map.end() ? nullptr : found->second;
+    if (found == map.end())
+        return nullptr;
+    lastPermanentLookup = PermanentLookup{window, found->second};
+    return found->second;
 }
 
 CWnd* CWnd::FromHandle(HWND window) {
@@ -143,6 +160,7 @@ CWnd* CWnd::FromHandle(HWND window) {
 BOOL CWnd::Attach(HWND window) {
     if (!window || windowHandle || !IsWindow(window) || FromHandlePermanent(window))
         return FALSE;
+    ForgetPermanentLookup();
     PermanentMap()[window] = this;
     windowHandle = window;
     binding = Binding::attached;
@@ -153,8 +171,10 @@ HWND CWnd::Detach() {
     const HWND window = windowHandle;
     if (window) {
         auto& map = PermanentMap();
-        if (auto found = map.find(window); found != map.end() && found->second == this)
+        if (auto found = map.find(window); found != map.end() && found->second == this) {
+            ForgetPermanentLookup();
             map.erase(found);
+        }
     }
     windowHandle = nullptr;
     binding = Binding::none;
@@ -204,6 +224,7 @@ HWND CWnd::UnsubclassWindow() {
 }
 
 void CWnd::AttachWhileCreating(HWND window, WNDPROC previous) {
+    ForgetPermanentLookup();
     PermanentMap()[window] = this;
     windowHandle = window;
     previousProcedure = previous;
