@@ -59,29 +59,21 @@ const MessageTable* CCommandTarget::GetMessageTable() const {
     return &table;
 }
 
-bool CCommandTarget::DispatchMessageTable(UINT message, WPARAM wParam, LPARAM lParam,
-                                          LRESULT& result) {
-    const MessageTable* own = GetMessageTable();
-    if (!own || !own->MayMatch(message))
-        return false;
-    for (const MessageTable* table = own; table; table = table->BaseTable())
-        for (const MessageEntry& entry : table->Entries())
-            if (entry.Matches(message, wParam, lParam) &&
-                entry.invoke(*this, entry.handler, message, wParam, lParam, result))
-                return true;
+bool CCommandTarget::DispatchEntries(const MessageTable& own, UINT message, WPARAM wParam,
+                                     LPARAM lParam, LRESULT& result) {
+    for (const MessageEntry& entry : own.ChainOwnEntries())
+        if (entry.Matches(message, wParam, lParam) &&
+            entry.invoke(*this, entry.handler, message, wParam, lParam, result))
+            return true;
     return false;
 }
 
-bool CCommandTarget::DispatchReflected(UINT message, WPARAM wParam, LPARAM lParam,
-                                       LRESULT& result) {
-    const MessageTable* own = GetMessageTable();
-    if (!own || !own->HasReflectedEntries())
-        return false;
-    for (const MessageTable* table = own; table; table = table->BaseTable())
-        for (const MessageEntry& entry : table->Entries())
-            if (entry.MatchesReflected(message, wParam, lParam) &&
-                entry.invoke(*this, entry.handler, message, wParam, lParam, result))
-                return true;
+bool CCommandTarget::DispatchReflectedEntries(const MessageTable& own, UINT message, WPARAM wParam,
+                                              LPARAM lParam, LRESULT& result) {
+    for (const MessageEntry& entry : own.ChainReflectedEntries())
+        if (entry.MatchesReflected(message, wParam, lParam) &&
+            entry.invoke(*this, entry.handler, message, wParam, lParam, result))
+            return true;
     return false;
 }
 

@@ -16,14 +16,29 @@ public:
 
     // Runs the first entry, from this class's table through its bases' tables, that takes the
     // message as this target's own. False when no entry took it.
-    bool DispatchMessageTable(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool DispatchMessageTable(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+        const MessageTable* own = GetMessageTable();
+        return own && own->MayMatch(message, wParam, lParam) &&
+               DispatchEntries(*own, message, wParam, lParam, result);
+    }
     // The same for a message that a control sent to its parent and the parent reflects back to
     // the control.
-    bool DispatchReflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool DispatchReflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+        const MessageTable* own = GetMessageTable();
+        return own && own->MayMatchReflected(message, wParam, lParam) &&
+               DispatchReflectedEntries(*own, message, wParam, lParam, result);
+    }
     // A command as WM_COMMAND carries it from a menu, an accelerator or a button (code 0 or 1);
     // TRUE when the table handled it.
     virtual BOOL OnCmdMsg(UINT id, UINT code = 0);
 
 protected:
     CCommandTarget() = default;
+
+private:
+    // The walks behind the two dispatches, for messages that some entry may take.
+    bool DispatchEntries(const MessageTable& own, UINT message, WPARAM wParam, LPARAM lParam,
+                         LRESULT& result);
+    bool DispatchReflectedEntries(const MessageTable& own, UINT message, WPARAM wParam,
+                                  LPARAM lParam, LRESULT& result);
 };

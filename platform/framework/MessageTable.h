@@ -28,6 +28,7 @@
 //   OnReflectedCommand  void (T::*)()                  a control's own WM_COMMAND code
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -78,6 +79,23 @@ struct TypedMessageEntry {
     MessageEntry entry;
 };
 
+// A set of message numbers or notification codes that answers "surely not" in a few
+// instructions; a yes is confirmed by matching the entries.
+class MessageCodeFilter {
+public:
+    void Add(UINT code) { bits[Bit(code) / 64] |= std::uint64_t{1} << (Bit(code) % 64); }
+    bool MayHold(UINT code) const { return (bits[Bit(code) / 64] >> (Bit(code) % 64)) & 1u; }
+    void Join(const MessageCodeFilter& other) {
+        for (size_t word = 0; word < words; ++word)
+            bits[word] |= other.bits[word];
+    }
+
+private:
+    static constexpr size_t words = 4;
+    static UINT Bit(UINT code) { return (code * 0x9E3779B1u) >> 24; }
+    std::uint64_t bits[words] = {};
+};
+
 class MessageTable {
 public:
     // Each handler must be a member of Owner or of one of its bases.
@@ -90,13 +108,33 @@ public:
 
     const MessageTable* BaseTable() const { return base; }
     const std::vector<MessageEntry>& Entries() const { return entries; }
+    // This table's entries followed by its bases' entries, in the order dispatch tries them:
+    // those for the target's own messages, and those for reflected ones.
+    const std::vector<MessageEntry>& ChainOwnEntries() const { return chainOwnEntries; }
+    const std::vector<MessageEntry>& ChainReflectedEntries() const { return chainReflectedEntries; }
 
     // Whether some entry of this table or of its bases can match the message as the target's
     // own: most messages a window gets have none, and they skip the walk of the tables.
-    bool MayMatch(UINT windowMessage) const {
-        if (windowMessage == WM_COMMAND || windowMessage == WM_NOTIFY)
+    bool MayMatch(UINT windowMessage, WPARAM wParam, LPARAM lParam) const {
+        if (messages.MayHold(windowMessage))
             return true;
-        return std::binary_search(chainMessages.begin(), chainMessages.end(), windowMessage);
+        if (windowMessage == WM_COMMAND) {
+            const UINT code = HIWORD(wParam);
+            return (code <= 1 && hasCommands) || commandCodes.MayHold(code);
+        }
+        if (windowMessage == WM_NOTIFY)
+            return hasNotifies && lParam &&
+                   notifyCodes.MayHold(reinterpret_cast<const NMHDR*>(lParam)->code);
+        return false;
+    }
+    // The same for a control's own notification or command reflected back to it.
+    bool MayMatchReflected(UINT windowMessage, WPARAM wParam, LPARAM lParam) const {
+        if (windowMessage == WM_NOTIFY)
+            return hasReflectedNotifies && lParam &&
+                   reflectedNotifyCodes.MayHold(reinterpret_cast<const NMHDR*>(lParam)->code);
+        if (windowMessage == WM_COMMAND)
+            return reflectedCommandCodes.MayHold(HIWORD(wParam));
+        return false;
     }
     // Whether this table or one of its bases has entries for reflected notifications.
     bool HasReflectedEntries() const { return chainReflects; }
@@ -104,27 +142,73 @@ public:
 private:
     MessageTable(const MessageTable* base, std::vector<MessageEntry> entries)
         : base(base), entries(std::move(entries)) {
+        for (const MessageEntry& entry : this->entries)
+            (IsReflected(entry) ? chainReflectedEntries : chainOwnEntries).push_back(entry);
         // The base table is complete: it is built before the tables that name it.
         if (base) {
-            chainMessages = base->chainMessages;
+            chainOwnEntries.insert(chainOwnEntries.end(), base->chainOwnEntries.begin(),
+                                   base->chainOwnEntries.end());
+            chainReflectedEntries.insert(chainReflectedEntries.end(),
+                                         base->chainReflectedEntries.begin(),
+                                         base->chainReflectedEntries.end());
+            messages = base->messages;
+            commandCodes = base->commandCodes;
+            notifyCodes = base->notifyCodes;
+            reflectedNotifyCodes = base->reflectedNotifyCodes;
+            reflectedCommandCodes = base->reflectedCommandCodes;
+            hasCommands = base->hasCommands;
+            hasNotifies = base->hasNotifies;
+            hasReflectedNotifies = base->hasReflectedNotifies;
             chainReflects = base->chainReflects;
         }
         for (const MessageEntry& entry : this->entries) {
-            if (entry.kind == MessageEntryKind::message)
-                chainMessages.push_back(entry.message);
-            if (entry.kind == MessageEntryKind::reflectedNotify ||
-                entry.kind == MessageEntryKind::reflectedCommand)
+            switch (entry.kind) {
+            case MessageEntryKind::message:
+                messages.Add(entry.message);
+                break;
+            case MessageEntryKind::command:
+            case MessageEntryKind::commandRange:
+                hasCommands = true;
+                break;
+            case MessageEntryKind::commandCode:
+                commandCodes.Add(entry.message);
+                break;
+            case MessageEntryKind::notify:
+                notifyCodes.Add(entry.message);
+                hasNotifies = true;
+                break;
+            case MessageEntryKind::reflectedNotify:
+                reflectedNotifyCodes.Add(entry.message);
+                hasReflectedNotifies = true;
                 chainReflects = true;
+                break;
+            case MessageEntryKind::reflectedCommand:
+                reflectedCommandCodes.Add(entry.message);
+                chainReflects = true;
+                break;
+            }
         }
-        std::sort(chainMessages.begin(), chainMessages.end());
-        chainMessages.erase(std::unique(chainMessages.begin(), chainMessages.end()),
-                            chainMessages.end());
+    }
+
+    static bool IsReflected(const MessageEntry& entry) {
+        return entry.kind == MessageEntryKind::reflectedNotify ||
+               entry.kind == MessageEntryKind::reflectedCommand;
     }
 
     const MessageTable* base;
     std::vector<MessageEntry> entries;
-    // The window messages of the `message` entries here and in the bases, sorted.
-    std::vector<UINT> chainMessages;
+    std::vector<MessageEntry> chainOwnEntries;
+    std::vector<MessageEntry> chainReflectedEntries;
+    // What the entries here and in the bases can take: window messages of `message` entries,
+    // codes of command-code, notify and reflected entries.
+    MessageCodeFilter messages;
+    MessageCodeFilter commandCodes;
+    MessageCodeFilter notifyCodes;
+    MessageCodeFilter reflectedNotifyCodes;
+    MessageCodeFilter reflectedCommandCodes;
+    bool hasCommands = false;
+    bool hasNotifies = false;
+    bool hasReflectedNotifies = false;
     bool chainReflects = false;
 };
 

@@ -16,16 +16,45 @@ std::unordered_map<HWND, CWnd*>& PermanentMap() {
     return map;
 }
 
-// The last handle found in the permanent map: a window's messages come in runs, and each one
-// looks its object up. Dropped whenever the map changes.
-struct PermanentLookup {
-    HWND window = nullptr;
-    CWnd* object = nullptr;
-};
-PermanentLookup lastPermanentLookup;
+// Every message looks its window's object up, and a notification its sender's too: a small
+// direct-mapped cache in front of the map answers most of them. An entry holds what the map says
+// for its handle, no object included; each change of the map for a handle rewrites its entry.
+// Handles are never reused, so an entry of a dead window can only repeat the map's answer.
+class PermanentLookupCache {
+public:
+    bool Find(HWND window, CWnd*& object) const {
+        const Entry& entry = entries[Index(window)];
+        if (entry.window != window)
+            return false;
+        object = entry.object;
+        return true;
+    }
+    void Remember(HWND window, CWnd* object) { entries[Index(window)] = Entry{window, object}; }
 
-void ForgetPermanentLookup() {
-    lastPermanentLookup = PermanentLookup{};
+private:
+    struct Entry {
+        HWND window = nullptr;
+        CWnd* object = nullptr;
+    };
+    static constexpr size_t size = 64;
+    static size_t Index(HWND window) {
+        const auto value = reinterpret_cast<ULONG_PTR>(window);
+        // Live windows' handles differ in these bits.
+        return (value >> 4) % size;
+    }
+    Entry entries[size];
+};
+
+PermanentLookupCache permanentLookups;
+
+void MapPermanent(HWND window, CWnd* object) {
+    PermanentMap()[window] = object;
+    permanentLookups.Remember(window, object);
+}
+
+void UnmapPermanent(std::unordered_map<HWND, CWnd*>::iterator found) {
+    permanentLookups.Remember(found->first, nullptr);
+    PermanentMap().erase(found);
 }
 
 std::unordered_map<HWND, std::unique_ptr<CWnd>>& TemporaryMap() {
@@ -128,17 +157,42 @@ const MessageTable* CWnd::GetMessageTable() const {
     return &table;
 }
 
-CWnd* CWnd::FromHandlePermanent(HWND window) {
-    if (!window)
-        return nullptr;
-    if (window == lastPermanentLookup.window)
-        return lastPermanentLookup.object;
+namespace {
+
+// The map's answer for a handle the cache did not hold, remembered for the next time.
+[[gnu::noinline]] CWnd* LookUpPermanentMap(HWND window) {
     const auto& map = PermanentMap();
     const auto found = map.find(window);
-    if (found == map.end())
-        return nullptr;
-    lastPermanentLookup = PermanentLookup{window, found->second};
-    return found->second;
+    CWnd* object = found != map.end() ? found->second : nullptr;
+    permanentLookups.Remember(window, object);
+    return object;
+}
+
+inline CWnd* LookUpPermanent(HWND window) {
+    CWnd* object = nullptr;
+    if (permanentLookups.Find(window, object))
+        return object;
+    return LookUpPermanentMap(window);
+}
+
+// The procedure of a window whose object has gone while the framework's procedure stayed.
+[[gnu::noinline]] LRESULT ForwardOrphanedMessage(HWND window, UINT message, WPARAM wParam,
+                                                 LPARAM lParam) {
+    auto& orphans = OrphanedProcedures();
+    WNDPROC original = nullptr;
+    if (auto found = orphans.find(window); found != orphans.end()) {
+        original = found->second;
+        if (message == WM_NCDESTROY)
+            orphans.erase(found);
+    }
+    return original ? CallWindowProcW(original, window, message, wParam, lParam)
+                    : DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace
+
+CWnd* CWnd::FromHandlePermanent(HWND window) {
+    return window ? LookUpPermanent(window) : nullptr;
 }
 
 CWnd* CWnd::FromHandle(HWND window) {
@@ -160,8 +214,7 @@ CWnd* CWnd::FromHandle(HWND window) {
 BOOL CWnd::Attach(HWND window) {
     if (!window || windowHandle || !IsWindow(window) || FromHandlePermanent(window))
         return FALSE;
-    ForgetPermanentLookup();
-    PermanentMap()[window] = this;
+    MapPermanent(window, this);
     windowHandle = window;
     binding = Binding::attached;
     return TRUE;
@@ -171,10 +224,8 @@ HWND CWnd::Detach() {
     const HWND window = windowHandle;
     if (window) {
         auto& map = PermanentMap();
-        if (auto found = map.find(window); found != map.end() && found->second == this) {
-            ForgetPermanentLookup();
-            map.erase(found);
-        }
+        if (auto found = map.find(window); found != map.end() && found->second == this)
+            UnmapPermanent(found);
     }
     windowHandle = nullptr;
     binding = Binding::none;
@@ -224,8 +275,7 @@ HWND CWnd::UnsubclassWindow() {
 }
 
 void CWnd::AttachWhileCreating(HWND window, WNDPROC previous) {
-    ForgetPermanentLookup();
-    PermanentMap()[window] = this;
+    MapPermanent(window, this);
     windowHandle = window;
     previousProcedure = previous;
     binding = Binding::subclassed;
@@ -293,17 +343,8 @@ BOOL CWnd::DestroyWindow() {
 
 LRESULT CWnd::FrameworkWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     CWnd* object = FromHandlePermanent(window);
-    if (!object) {
-        auto& orphans = OrphanedProcedures();
-        WNDPROC original = nullptr;
-        if (auto found = orphans.find(window); found != orphans.end()) {
-            original = found->second;
-            if (message == WM_NCDESTROY)
-                orphans.erase(found);
-        }
-        return original ? CallWindowProcW(original, window, message, wParam, lParam)
-                        : DefWindowProcW(window, message, wParam, lParam);
-    }
+    if (!object)
+        return ForwardOrphanedMessage(window, message, wParam, lParam);
     LRESULT result = 0;
     {
         CurrentMessageScope scope(object, message, wParam, lParam);

@@ -22,9 +22,11 @@ struct DispatchRecord {
     bool passedOn;
 };
 
+// Plain data, so it is there before any window and needs no guard on each look.
+std::vector<DispatchRecord> dispatchStack;
+
 std::vector<DispatchRecord>& DispatchStack() {
-    static std::vector<DispatchRecord> stack;
-    return stack;
+    return dispatchStack;
 }
 
 void MarkPassedOn(HWND window, UINT message) {
@@ -167,11 +169,6 @@ void PumpPendingMessages() {
         if (PostedQueue().empty())
             break;
     }
-}
-
-LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
-                        LPARAM lParam) {
-    return procedure ? procedure(window, message, wParam, lParam) : 0;
 }
 
 UINT RegisterWindowMessageW(LPCWSTR name) {

@@ -5,19 +5,67 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 #include "platform/win/WindowHostWidget.h"
 #include "platform/win/WindowObject.h"
 
 namespace {
 
+// Owns the objects in the slots that windowSlots shows.
+class WindowSlots {
+public:
+    HWND Add(std::unique_ptr<WindowObject> object) {
+        size_t index = 0;
+        if (!vacant.empty()) {
+            index = vacant.back();
+            vacant.pop_back();
+        } else {
+            index = entries.size();
+            entries.push_back(WindowSlot{nullptr, 1});
+            windowSlots = WindowSlotView{entries.data(), entries.size()};
+        }
+        WindowSlot& slot = entries[index];
+        const auto handle = reinterpret_cast<HWND>(window_handles::Encode(index, slot.generation));
+        object->handle = handle;
+        slot.object = object.release();
+        ++live;
+        return handle;
+    }
+
+    // Takes the window's object out; its handle turns invalid at once.
+    std::unique_ptr<WindowObject> Remove(HWND window) {
+        if (!FindLiveWindowObject(window))
+            return nullptr;
+        const size_t index = window_handles::IndexOf(window);
+        WindowSlot& slot = entries[index];
+        std::unique_ptr<WindowObject> object(slot.object);
+        slot.object = nullptr;
+        --live;
+        if (slot.generation < lastGeneration) {
+            ++slot.generation;
+            vacant.push_back(index);
+        } else {
+            slot.generation = retiredGeneration;
+        }
+        return object;
+    }
+
+    size_t Count() const { return live; }
+
+private:
+    static constexpr ULONG_PTR lastGeneration = (ULONG_PTR{1} << 31) - 1;
+    // No handle carries it: a retired slot answers nothing.
+    static constexpr ULONG_PTR retiredGeneration = 0;
+
+    std::vector<WindowSlot> entries;
+    std::vector<size_t> vacant;
+    size_t live = 0;
+};
+
 struct WindowTable {
-    std::unordered_map<ULONG_PTR, std::unique_ptr<WindowObject>> objects;
+    WindowSlots objects;
     std::vector<HWND> topLevels;
     QHash<const QWidget*, HWND> byWidget;
-    // Handle values only grow, so a dead handle never names a new window.
-    ULONG_PTR nextHandle = 0x10000;
 };
 
 // Never destroyed: the objects hold Qt values that must not outlive the application object.
@@ -27,16 +75,6 @@ WindowTable& Table() {
 }
 
 int qtDispatchDepth = 0;
-
-ULONG_PTR Key(HWND window) {
-    return reinterpret_cast<ULONG_PTR>(window);
-}
-
-HWND NewHandle() {
-    WindowTable& table = Table();
-    table.nextHandle += 4;
-    return reinterpret_cast<HWND>(table.nextHandle);
-}
 
 void MapWidget(HWND window, QWidget* widget) {
     Table().byWidget.insert(widget, window);
@@ -112,11 +150,9 @@ void Unlink(WindowObject& object) {
 // The last step of a window's life, after WM_NCDESTROY.
 void ReleaseWindow(HWND window) {
     WindowTable& table = Table();
-    auto found = table.objects.find(Key(window));
-    if (found == table.objects.end())
+    std::unique_ptr<WindowObject> object = table.objects.Remove(window);
+    if (!object)
         return;
-    std::unique_ptr<WindowObject> object = std::move(found->second);
-    table.objects.erase(found);
     Unlink(*object);
     object->windowClass->liveWindows--;
     for (const QPointer<QWidget>& routed : object->routedWidgets)
@@ -146,13 +182,9 @@ HWND FailCreation(HWND handle, DWORD error) {
 
 } // namespace
 
-WindowObject* FindWindowObject(HWND window) {
-    if (window) {
-        WindowTable& table = Table();
-        auto found = table.objects.find(Key(window));
-        if (found != table.objects.end())
-            return found->second.get();
-    }
+constinit WindowSlotView windowSlots = {nullptr, 0};
+
+WindowObject* RefuseWindowHandle() {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
 }
@@ -195,10 +227,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     HWND owner = (!child && parent) ? GetAncestorTopLevel(parent) : nullptr;
     QWidget* parentWidget = child ? parentObject->widget.data() : nullptr;
 
-    const HWND handle = NewHandle();
     auto owned = std::make_unique<WindowObject>();
     WindowObject& object = *owned;
-    object.handle = handle;
     object.windowClass = windowClass;
     object.procedure = windowClass->info.lpfnWndProc;
     object.style = style & ~WS_VISIBLE; // set by the ShowWindow at the end of creation
@@ -209,7 +239,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     object.parent = child ? parent : nullptr;
     object.owner = owner;
     WindowTable& table = Table();
-    table.objects.emplace(Key(handle), std::move(owned));
+    const HWND handle = table.objects.Add(std::move(owned));
     (child ? parentObject->children : table.topLevels).push_back(handle);
     windowClass->liveWindows++;
 
@@ -304,7 +334,7 @@ BOOL DestroyWindow(HWND window) {
 }
 
 BOOL IsWindow(HWND window) {
-    return window && Table().objects.count(Key(window)) ? TRUE : FALSE;
+    return FindLiveWindowObject(window) ? TRUE : FALSE;
 }
 
 BOOL IsChild(HWND parent, HWND window) {
@@ -523,5 +553,5 @@ bool IsRedrawSuspended(HWND window) {
 }
 
 int LiveWindowCount() {
-    return static_cast<int>(Table().objects.size());
+    return static_cast<int>(Table().objects.Count());
 }

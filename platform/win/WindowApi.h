@@ -67,8 +67,8 @@ int GetClassNameW(HWND window, LPWSTR buffer, int bufferLength);
 // Creation sends WM_NCCREATE and WM_CREATE; a -1 from WM_CREATE (or FALSE from WM_NCCREATE)
 // destroys the half-made window and returns null. The menu argument of a child window is its id.
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menuOrId,
-                     HINSTANCE instance, LPVOID createParam);
+                     int y, int width, int height, HWND parent, HMENU menuOrId, HINSTANCE instance,
+                     LPVOID createParam);
 // Sends WM_DESTROY to the window and then to its children, then WM_NCDESTROY to the children and
 // finally to the window; afterwards every handle of them is invalid.
 BOOL DestroyWindow(HWND window);
@@ -84,8 +84,10 @@ WindowCreationHook SetWindowCreationHook(WindowCreationHook hook);
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
-                        LPARAM lParam);
+inline LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
+                               LPARAM lParam) {
+    return procedure ? procedure(window, message, wParam, lParam) : 0;
+}
 // Registered messages: the same name (compared without ASCII case) always gives the same number,
 // from FIRST_REGISTERED_MESSAGE upwards; 0 for a null or empty name.
 UINT RegisterWindowMessageW(LPCWSTR name);

@@ -1,6 +1,7 @@
 // Message tables dispatched directly, without windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,80 @@ TEST(MessageTableTest, ReflectedEntriesOnlyAnswerReflectedDispatch) {
         control.DispatchReflected(WM_COMMAND, MAKEWPARAM(3, COMMAND_CODE_CHANGED), 0, result));
     EXPECT_EQ(control.calls,
               (std::vector<std::string>{"own notify", "own notify, parent too", "own command"}));
+}
+
+// Entries of every kind spread over the number ranges, in a derived table and its base.
+class SpreadBase : public CCommandTarget {
+public:
+    const MessageTable* GetMessageTable() const override {
+        static const MessageTable table = MessageTable::Of<SpreadBase>(
+            CCommandTarget::GetMessageTable(), OnMessage(5u, &SpreadBase::Record),
+            OnMessage(WM_USER + 300, &SpreadBase::Record), OnCommand(6, &SpreadBase::Count),
+            OnNotify(0xFFFFFF9Bu, 4, &SpreadBase::Notified),
+            OnReflectedNotify(0xFFFFFFF4u, &SpreadBase::Notified));
+        return &table;
+    }
+    LRESULT Record(WPARAM, LPARAM) { return 1; }
+    void Count() {}
+    void Notified(NMHDR*, LRESULT* result) { *result = 1; }
+};
+
+class SpreadDerived : public SpreadBase {
+public:
+    const MessageTable* GetMessageTable() const override {
+        static const MessageTable table = MessageTable::Of<SpreadDerived>(
+            SpreadBase::GetMessageTable(), OnMessage(1u, &SpreadBase::Record),
+            OnMessage(0x1074u, &SpreadBase::Record), OnCommandCode(5, 0x300, &SpreadBase::Count),
+            OnNotify(0xFFFFFE6Cu, 4, &SpreadBase::Notified),
+            OnReflectedNotify(0xFFFFFE67u, &SpreadBase::Notified),
+            OnReflectedCommand(0x400, &SpreadBase::Count));
+        return &table;
+    }
+};
+
+// Dispatch first asks whether any entry can take a message at all; that question must never
+// turn away a message that an entry takes, nor let one through that none takes.
+TEST(MessageTableTest, EveryNumberReachesExactlyTheEntriesThatTakeIt) {
+    SpreadDerived target;
+    LRESULT result = 0;
+    const std::vector<UINT> messages = {1u, 5u, WM_USER + 300, 0x1074u};
+    for (UINT message = 0; message < 0x12000; ++message) {
+        if (message == WM_COMMAND || message == WM_NOTIFY)
+            continue;
+        const bool expected =
+            std::find(messages.begin(), messages.end(), message) != messages.end();
+        ASSERT_EQ(target.DispatchMessageTable(message, 0, 0, result), expected) << message;
+        ASSERT_FALSE(target.DispatchReflected(message, 0, 0, result)) << message;
+    }
+
+    std::vector<UINT> codes;
+    for (UINT code = 0; code < 0x2000; ++code)
+        codes.push_back(code);
+    for (UINT code = 0xFFFFF000u; code != 0; ++code)
+        codes.push_back(code);
+    for (UINT code : codes) {
+        NMHDR header{nullptr, 4, code};
+        const auto lParam = reinterpret_cast<LPARAM>(&header);
+        ASSERT_EQ(target.DispatchMessageTable(WM_NOTIFY, 4, lParam, result),
+                  code == 0xFFFFFF9Bu || code == 0xFFFFFE6Cu)
+            << code;
+        ASSERT_EQ(target.DispatchReflected(WM_NOTIFY, 4, lParam, result),
+                  code == 0xFFFFFFF4u || code == 0xFFFFFE67u)
+            << code;
+    }
+
+    for (UINT code = 0; code <= 0xFFFF; ++code) {
+        const auto word = static_cast<WORD>(code);
+        ASSERT_EQ(target.DispatchMessageTable(WM_COMMAND, MAKEWPARAM(5, word), 0, result),
+                  code == 0x300)
+            << code;
+        ASSERT_EQ(target.DispatchMessageTable(WM_COMMAND, MAKEWPARAM(6, word), 0, result),
+                  code <= 1)
+            << code;
+        ASSERT_EQ(target.DispatchReflected(WM_COMMAND, MAKEWPARAM(5, word), 0, result),
+                  code == 0x400)
+            << code;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The window wrapper on real windows: attaching, creation, message routing and reflection.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -326,6 +327,70 @@ TEST_F(WindowTest, ChildWindowsDetachWhenTheParentIsDestroyed) {
     EXPECT_EQ(control.windowHandle, nullptr);
     EXPECT_FALSE(IsWindow(child));
     EXPECT_EQ(CWnd::FromHandlePermanent(child), nullptr);
+}
+
+// Many windows, looked up before and after they get objects, some destroyed and replaced by new
+// windows in their place: every lookup and every message must find the object attached now.
+TEST_F(WindowTest, LookupsFollowEveryAttachDetachAndDestruction) {
+    TestParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, u"", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, 0));
+    auto makeChild = [&parent] {
+        return CreateWindowExW(0, recordingClass, u"", WS_CHILD, 0, 0, 10, 10, parent.windowHandle,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+    };
+    constexpr int count = 150;
+    std::vector<std::unique_ptr<TestControl>> controls;
+    std::vector<HWND> children;
+    for (int index = 0; index < count; ++index) {
+        const HWND child = makeChild();
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(CWnd::FromHandlePermanent(child), nullptr);
+        controls.push_back(std::make_unique<TestControl>());
+        ASSERT_TRUE(controls.back()->SubclassWindow(child));
+        EXPECT_EQ(CWnd::FromHandlePermanent(child), controls.back().get());
+        children.push_back(child);
+    }
+    for (int index = 0; index < count; ++index) {
+        EXPECT_EQ(CWnd::FromHandlePermanent(children[index]), controls[index].get());
+        SendMessageW(children[index], WM_TEST_HANDLED, 0, 0);
+        EXPECT_EQ(controls[index]->log.back(), "handled");
+    }
+
+    std::vector<std::unique_ptr<TestControl>> replacements;
+    for (int index = 0; index < count; index += 2) {
+        ASSERT_TRUE(DestroyWindow(children[index]));
+        EXPECT_EQ(controls[index]->windowHandle, nullptr);
+        EXPECT_EQ(CWnd::FromHandlePermanent(children[index]), nullptr);
+        const HWND fresh = makeChild();
+        ASSERT_NE(fresh, children[index]);
+        replacements.push_back(std::make_unique<TestControl>());
+        ASSERT_TRUE(replacements.back()->SubclassWindow(fresh));
+        replacements.back()->log.clear();
+        EXPECT_EQ(CWnd::FromHandlePermanent(children[index]), nullptr);
+        SendMessageW(children[index], WM_TEST_HANDLED, 0, 0);
+        EXPECT_TRUE(replacements.back()->log.empty()) << "a dead handle reached a new window";
+        EXPECT_EQ(CWnd::FromHandlePermanent(fresh), replacements.back().get());
+    }
+    for (int index = 1; index < count; index += 2)
+        EXPECT_EQ(CWnd::FromHandlePermanent(children[index]), controls[index].get());
+
+    // Detaching and attaching another object is seen at once, including by the messages.
+    const HWND kept = children[1];
+    EXPECT_EQ(controls[1]->UnsubclassWindow(), kept);
+    EXPECT_EQ(CWnd::FromHandlePermanent(kept), nullptr);
+    CWnd plain;
+    ASSERT_TRUE(plain.Attach(kept));
+    EXPECT_EQ(CWnd::FromHandlePermanent(kept), &plain);
+    EXPECT_EQ(plain.Detach(), kept);
+    EXPECT_EQ(CWnd::FromHandlePermanent(kept), nullptr);
+    TestControl again;
+    ASSERT_TRUE(again.SubclassWindow(kept));
+    again.log.clear();
+    controls[1]->log.clear();
+    SendMessageW(kept, WM_TEST_HANDLED, 0, 0);
+    EXPECT_EQ(again.log, std::vector<std::string>{"handled"});
+    EXPECT_TRUE(controls[1]->log.empty());
+    parent.DestroyWindow();
 }
 
 TEST_F(WindowTest, HandlesWithoutObjectsGetTemporaryWrappers) {

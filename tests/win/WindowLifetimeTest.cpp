@@ -82,6 +82,43 @@ TEST_F(WindowLifetimeTest, HandlesOfADestroyedTreeStayInvalid) {
         EXPECT_NE(fresh, dead);
 }
 
+// Windows made after others have gone take over their storage; the old handles must still be
+// refused and must never reach the new windows.
+TEST_F(WindowLifetimeTest, ADeadHandleNeverReachesAWindowMadeInItsPlace) {
+    std::vector<HWND> dead;
+    std::set<HWND> seen;
+    for (int round = 0; round < 20; ++round) {
+        HWND window = MakeTopLevel();
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(seen.insert(window).second) << "a handle came back in round " << round;
+        ASSERT_TRUE(SetWindowTextW(window, u"old"));
+        ASSERT_TRUE(DestroyWindow(window));
+        dead.push_back(window);
+    }
+    std::vector<HWND> fresh;
+    for (int count = 0; count < 20; ++count) {
+        fresh.push_back(MakeTopLevel());
+        ASSERT_TRUE(SetWindowTextW(fresh.back(), u"new"));
+    }
+    for (HWND window : fresh)
+        EXPECT_FALSE(seen.count(window));
+    MessageLog().clear();
+    for (HWND window : dead) {
+        EXPECT_FALSE(IsWindow(window));
+        EXPECT_FALSE(SetWindowTextW(window, u"stale"));
+        EXPECT_EQ(GetWindowLongPtrW(window, GWLP_USERDATA), 0);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+        EXPECT_EQ(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0), 0);
+    }
+    EXPECT_TRUE(MessageLog().empty()) << "a dead handle's message reached a live window";
+    for (HWND window : fresh) {
+        WCHAR text[8] = {};
+        EXPECT_EQ(GetWindowTextW(window, text, 8), 3);
+        EXPECT_EQ(std::u16string(text), u"new");
+        DestroyWindow(window);
+    }
+}
+
 TEST_F(WindowLifetimeTest, DestroyGoesParentFirstThenNcDestroyChildrenFirst) {
     HWND parent = MakeTopLevel();
     HWND child = MakeChild(parent, 1);
