@@ -57,8 +57,10 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole: {
-        const std::u16string_view text = row->texts.Text(state->SubItemOfColumn(index.column()));
-        return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+        const ListCellText text = row->texts.Text(state->SubItemOfColumn(index.column()));
+        const auto length = static_cast<qsizetype>(text.size());
+        return text.IsWide() ? QString::fromUtf16(text.Wide(), length)
+                             : QString::fromLatin1(text.Narrow(), length);
     }
     case Qt::DecorationRole: {
         if (index.column() != 0 || row->image < 0)

@@ -33,6 +33,15 @@ int CopyText(std::u16string_view text, LPWSTR buffer, int bufferLength) {
     return count;
 }
 
+int CopyText(const ListCellText& text, LPWSTR buffer, int bufferLength) {
+    if (!buffer || bufferLength <= 0)
+        return 0;
+    const int count = std::min(static_cast<int>(text.size()), bufferLength - 1);
+    text.CopyTo(buffer, static_cast<size_t>(count));
+    buffer[count] = u'\0';
+    return count;
+}
+
 std::u16string_view TextOf(LPCWSTR text) {
     if (!text || text == LPSTR_TEXTCALLBACKW)
         return {};
@@ -535,7 +544,7 @@ void ListViewState::QtCurrentChanged(const QModelIndex& current, const QModelInd
 void ListViewState::SetCellText(int row, int subItem, std::u16string_view text) {
     if (Batching())
         EnsurePendingReset();
-    rows[static_cast<size_t>(row)].texts.SetText(subItem, text);
+    rows.SetText(static_cast<size_t>(row), subItem, text);
     if (resetPending)
         return;
     if (columns.empty()) {
@@ -551,38 +560,43 @@ void ListViewState::SetCellText(int row, int subItem, std::u16string_view text) 
 LRESULT ListViewState::InsertItem(const LVITEMW* item) {
     if (!item || item->iSubItem != 0)
         return -1;
-    const int position = std::clamp(item->iItem, 0, static_cast<int>(rows.size()));
-    ListRow row;
-    if (item->mask & LVIF_TEXT)
-        row.texts.SetText(0, TextOf(item->pszText));
-    if (item->mask & LVIF_IMAGE)
-        row.image = item->iImage;
-    if (item->mask & LVIF_PARAM)
-        row.param = item->lParam;
-    if (item->mask & LVIF_STATE)
-        row.state = item->state & item->stateMask;
-    const UINT state = row.state;
-    const LPARAM param = row.param;
-    const std::weak_ptr<int> token = Token();
-    // One row has the focus; a single-selection list has one selected row.
-    if ((state & LVIS_FOCUSED) && !ClearOtherStates(-1, LVIS_FOCUSED))
-        return -1;
-    if ((state & LVIS_SELECTED) && (style & LVS_SINGLESEL) && !ClearOtherStates(-1, LVIS_SELECTED))
-        return -1;
-    const auto at = rows.begin() + position;
+    int position = std::clamp(item->iItem, 0, static_cast<int>(rows.size()));
+    const std::u16string_view text = (item->mask & LVIF_TEXT) ? TextOf(item->pszText) : u"";
+    const int image = (item->mask & LVIF_IMAGE) ? item->iImage : 0;
+    const LPARAM param = (item->mask & LVIF_PARAM) ? item->lParam : 0;
+    const UINT state = (item->mask & LVIF_STATE) ? item->state & item->stateMask : 0;
+    // One row has the focus; a single-selection list has one selected row. Only then can the
+    // parent change the rows before this one goes in.
+    if (state & (LVIS_FOCUSED | LVIS_SELECTED)) {
+        const std::weak_ptr<int> token = Token();
+        if ((state & LVIS_FOCUSED) && !ClearOtherStates(-1, LVIS_FOCUSED))
+            return -1;
+        if ((state & LVIS_SELECTED) && (style & LVS_SINGLESEL) &&
+            !ClearOtherStates(-1, LVIS_SELECTED))
+            return -1;
+        if (!Alive(token))
+            return -1;
+        position = std::min(position, static_cast<int>(rows.size()));
+    }
+    const auto at = static_cast<size_t>(position);
     if (Batching()) {
         EnsurePendingReset();
-        rows.insert(at, std::move(row));
+        rows.Insert(at, param, image, state);
+        if (!text.empty())
+            rows.SetText(at, 0, text);
     } else {
         QtSyncScope sync(*this);
         model->RowsInserting(position, position);
-        rows.insert(at, std::move(row));
+        rows.Insert(at, param, image, state);
+        if (!text.empty())
+            rows.SetText(at, 0, text);
         model->RowsInserted();
     }
     if (state & LVIS_SELECTED)
         ++selectedCount;
     if (state & (LVIS_SELECTED | LVIS_FOCUSED))
         PushRowToQt(position, 0, state);
+    const std::weak_ptr<int> token = Token();
     NMLISTVIEW inserted{};
     inserted.iItem = position;
     inserted.lParam = param;
@@ -707,7 +721,7 @@ void ListViewState::RemoveRow(int row) {
     // told to the views costs them a pass over all rows, so the views learn of a run of
     // removals at once, when control returns to the event loop or a query needs their layout.
     EnsurePendingReset();
-    rows.erase(rows.begin() + row);
+    rows.Erase(static_cast<size_t>(row));
     if (selected)
         --selectedCount;
     ScheduleFlush();
@@ -761,7 +775,7 @@ BOOL ListViewState::DeleteAllItems() {
         }
     }
     ResetWith([this] {
-        rows.clear();
+        rows.Clear();
         selectedCount = 0;
     });
     return TRUE;
@@ -771,20 +785,16 @@ BOOL ListViewState::SortItems(LPARAM sortData, PFNLVCOMPARE compare) {
     if (!compare)
         return FALSE;
     // Sorts keys, not rows: a comparison that throws leaves the rows as they were.
-    std::vector<std::pair<LPARAM, uint32_t>> keys(rows.size());
-    for (size_t row = 0; row < rows.size(); ++row)
-        keys[row] = {rows[row].param, static_cast<uint32_t>(row)};
+    std::vector<std::pair<LPARAM, uint32_t>> keys;
+    keys.reserve(rows.size());
+    for (const ListRow& row : rows)
+        keys.emplace_back(row.param, static_cast<uint32_t>(keys.size()));
     std::stable_sort(keys.begin(), keys.end(), [compare, sortData](const auto& a, const auto& b) {
         return compare(a.first, b.first, sortData) < 0;
     });
     if (keys.size() != rows.size())
         return FALSE;
-    ResetWith([&] {
-        ListRowStore sorted;
-        for (const auto& key : keys)
-            sorted.push_back(std::move(rows[key.second]));
-        rows.swap(sorted);
-    });
+    ResetWith([&] { rows.Reorder([&keys](size_t position) { return keys[position].second; }); });
     return TRUE;
 }
 
@@ -1092,7 +1102,6 @@ LRESULT ListViewState::KeyDown(WPARAM key, LPARAM lParam) {
 // ---- Messages -----------------------------------------------------------------------------
 
 LRESULT ListViewState::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    const std::weak_ptr<int> token = Token();
     switch (message) {
     case WM_CREATE: {
         headerWindow = CreateViewHeader(window, tree->header(), this);
@@ -1130,6 +1139,7 @@ LRESULT ListViewState::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_RBUTTONUP: {
         // A parent that answers NM_RCLICK has dealt with the click: no context menu.
+        const std::weak_ptr<int> token = Token();
         if (SendActivation(NM_RCLICK, lParam, wParam) || !Alive(token))
             return 0;
         return DefWindowProcW(window, message, wParam, lParam);
@@ -1142,6 +1152,7 @@ LRESULT ListViewState::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
+        const std::weak_ptr<int> token = Token();
         NMHDR focus{};
         SendNotification(window, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS, &focus);
         return Alive(token) ? DefWindowProcW(window, message, wParam, lParam) : 0;

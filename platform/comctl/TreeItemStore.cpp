@@ -52,8 +52,14 @@ TreeItemStore::Slot TreeItemStore::Allocate() {
 void TreeItemStore::Link(Slot slot, Slot parent, std::uint32_t row) {
     std::vector<Slot>& siblings = items[parent].children;
     row = std::min<std::uint32_t>(row, static_cast<std::uint32_t>(siblings.size()));
-    siblings.insert(siblings.begin() + row, slot);
     items[slot].parent = parent;
+    if (row == siblings.size()) {
+        // Fills append: no sibling moves.
+        siblings.push_back(slot);
+        items[slot].row = row;
+        return;
+    }
+    siblings.insert(siblings.begin() + row, slot);
     for (auto index = static_cast<std::size_t>(row); index < siblings.size(); ++index)
         items[siblings[index]].row = static_cast<std::uint32_t>(index);
 }

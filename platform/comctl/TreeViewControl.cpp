@@ -623,9 +623,10 @@ BOOL TreeViewControl::SortChildren(const TVSORTCB* sort) {
         entries.push_back({child, store.At(child).lParam});
     const PFNTVCOMPARE compare = sort->lpfnCompare;
     const LPARAM sortData = sort->lParam;
-    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        return compare(a.lParam, b.lParam, sortData) < 0;
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [compare, sortData](const Entry& a, const Entry& b) {
+                         return compare(a.lParam, b.lParam, sortData) < 0;
+                     });
     if (!IsWindow(self))
         return FALSE;
     // The comparison may have changed the tree; then the order found no longer applies.

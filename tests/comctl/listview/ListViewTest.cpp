@@ -336,6 +336,35 @@ TEST_F(ListViewTest, InsertsRowsWithTextsParamsAndImagesAtClampedPositions) {
     EXPECT_EQ(Param(2), 1234);
 }
 
+TEST_F(ListViewTest, TheViewsAndReadersGetLatinAndWiderTextsAlike) {
+    AddColumn(0, u"Name");
+    AddColumn(1, u"Type");
+    const std::u16string latin = u"caf\u00e9 cr\u00e8me \u00ff";
+    const std::u16string wider = u"\u65e5\u672c\u8a9e \u0100 text";
+    Insert(0, latin, 1);
+    SetText(0, 1, u"plain");
+    Insert(1, u"plain", 2);
+    SetText(1, 1, wider);
+    QAbstractItemModel* model = Tree()->model();
+    EXPECT_EQ(model->index(0, 0).data().toString(), QString::fromStdU16String(latin));
+    EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("plain"));
+    EXPECT_EQ(model->index(1, 0).data().toString(), QStringLiteral("plain"));
+    EXPECT_EQ(model->index(1, 1).data().toString(), QString::fromStdU16String(wider));
+    EXPECT_EQ(Text(0), latin);
+    EXPECT_EQ(Text(1, 1), wider);
+    for (int row : {0, 1}) {
+        WCHAR small[4] = {u'#', u'#', u'#', u'#'};
+        LVITEMW read{};
+        read.iSubItem = row;
+        read.pszText = small;
+        read.cchTextMax = 4;
+        EXPECT_EQ(SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                               reinterpret_cast<LPARAM>(&read)),
+                  3);
+        EXPECT_EQ(std::u16string(small), (row == 0 ? latin : wider).substr(0, 3));
+    }
+}
+
 TEST_F(ListViewTest, StateBitsRoundTripAndFindSelectedAndFocusedRows) {
     for (int row = 0; row < 6; ++row)
         Insert(row, u"row", row);
@@ -495,6 +524,39 @@ TEST_F(ListViewTest, SortingUsesTheCallersComparisonAndMovesWholeRows) {
     EXPECT_EQ(Focused(), 2);
     EXPECT_TRUE(Tree()->selectionModel()->isRowSelected(2, QModelIndex()));
     EXPECT_FALSE(SendMessageW(list, LVM_SORTITEMS, 0, 0));
+}
+
+int CompareBySeventh(LPARAM first, LPARAM second, LPARAM /*sortData*/) {
+    return static_cast<int>(first % 7) - static_cast<int>(second % 7);
+}
+
+TEST_F(ListViewTest, ALongSortKeepsEqualRowsInTheirOrderWithTheirTexts) {
+    AddColumn(0, u"Name");
+    AddColumn(1, u"Size");
+    constexpr int kRows = 300; // long enough for merges, not only the short runs' insertion
+    std::vector<LPARAM> inserted;
+    for (int index = 0; index < kRows; ++index) {
+        // Rows go in at the top, as the shell inserts them, with params out of order.
+        const LPARAM param = (index * 37) % kRows;
+        const std::u16string digits = [&] {
+            const std::string text = std::to_string(param);
+            return std::u16string(text.begin(), text.end());
+        }();
+        Insert(0, u"row " + digits, param);
+        SetText(0, 1, digits + u" KB");
+        inserted.insert(inserted.begin(), param);
+    }
+    EXPECT_TRUE(SendMessageW(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(&CompareBySeventh)));
+    std::vector<LPARAM> expected = inserted;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](LPARAM a, LPARAM b) { return a % 7 < b % 7; });
+    for (int row = 0; row < kRows; ++row) {
+        const LPARAM param = Param(row);
+        ASSERT_EQ(param, expected[static_cast<size_t>(row)]) << row;
+        const std::string digits = std::to_string(param);
+        EXPECT_EQ(Text(row), u"row " + std::u16string(digits.begin(), digits.end()));
+        EXPECT_EQ(Text(row, 1), std::u16string(digits.begin(), digits.end()) + u" KB");
+    }
 }
 
 int ThrowingComparison(LPARAM first, LPARAM second, LPARAM /*sortData*/) {
