@@ -102,6 +102,22 @@ void CopyText(WCHAR* destination, size_t capacity, const std::u16string& text) {
     destination[copied] = 0;
 }
 
+// NormalNameOf, but the names that are file-name bytes convert into one buffer per thread: a
+// list row asks for every item's name.
+const std::u16string& DisplayNameOf(const ResolvedItem& item) {
+    thread_local std::u16string name;
+    name.clear();
+    if (item.isDesktop) {
+        name = u"Desktop";
+    } else if (item.record.kind == ItemKind::Entry || item.record.kind == ItemKind::TrashEntry ||
+               item.record.kind == ItemKind::Drive) {
+        AppendWideFromFileName(&name, item.record.name);
+    } else {
+        name = NormalNameOf(item.record);
+    }
+    return name;
+}
+
 bool IsSharedItem(const ResolvedItem& item) {
     if (item.isDesktop || !item.record.IsFolder())
         return false;
@@ -112,8 +128,7 @@ bool IsSharedItem(const ResolvedItem& item) {
 DWORD_PTR Describe(const ResolvedItem& item, SHFILEINFOW* info, UINT flags) {
     if (info) {
         if (flags & SHGFI_DISPLAYNAME)
-            CopyText(info->szDisplayName, MAX_PATH,
-                     item.isDesktop ? std::u16string(u"Desktop") : NormalNameOf(item.record));
+            CopyText(info->szDisplayName, MAX_PATH, DisplayNameOf(item));
         const bool wantsIcon = (flags & (SHGFI_SYSICONINDEX | SHGFI_ICON)) != 0;
         // A list row asks for both: the name's type is then looked up once.
         int index = -1;

@@ -205,14 +205,9 @@ void FileNameGlobs::Add(std::string_view pattern) {
         byFirstByte[static_cast<unsigned char>(lower[0])].push_back(std::move(other));
 }
 
-bool FileNameGlobs::OtherPatternMayMatch(std::string_view lowerName) const {
-    // The bytes the name has: most patterns' literals need one it lacks, and are passed over
-    // without a search.
-    std::array<std::uint64_t, 4> nameBytes{};
-    for (const char c : lowerName) {
-        const auto byte = static_cast<unsigned char>(c);
-        nameBytes[byte / 64] |= std::uint64_t{1} << (byte % 64);
-    }
+bool FileNameGlobs::OtherPatternMayMatch(std::string_view lowerName,
+                                         const ByteSet& nameBytes) const {
+    // Most patterns' literals need a byte the name lacks, and are passed over without a search.
     const auto mayContain = [&nameBytes](const OtherPattern& pattern) {
         for (size_t word = 0; word < nameBytes.size(); ++word)
             if ((pattern.literalBytes[word] & ~nameBytes[word]) != 0)
@@ -233,18 +228,23 @@ bool FileNameGlobs::OtherPatternMayMatch(std::string_view lowerName) const {
 }
 
 bool FileNameGlobs::SuffixKey(std::string_view name, std::string_view* key) const {
-    // Names are short; a longer one is lower-cased on the heap.
+    // Names are short; a longer one is lower-cased on the heap. The bytes the name has are
+    // gathered on the same pass.
     char buffer[256];
     std::string longName;
-    std::string_view lowerName;
-    if (name.size() <= sizeof buffer) {
-        std::transform(name.begin(), name.end(), buffer, [](char c) { return LowerAscii(c); });
-        lowerName = std::string_view(buffer, name.size());
-    } else {
-        longName = LowerAscii(name);
-        lowerName = longName;
+    char* lower = buffer;
+    if (name.size() > sizeof buffer) {
+        longName.resize(name.size());
+        lower = longName.data();
     }
-    if (OtherPatternMayMatch(lowerName))
+    ByteSet nameBytes{};
+    for (size_t at = 0; at < name.size(); ++at) {
+        const char c = LowerAscii(name[at]);
+        lower[at] = c;
+        const auto byte = static_cast<unsigned char>(c);
+        nameBytes[byte / 64] |= std::uint64_t{1} << (byte % 64);
+    }
+    if (OtherPatternMayMatch(std::string_view(lower, name.size()), nameBytes))
         return false;
     size_t start = name.size();
     for (size_t dots = 0; dots < suffixDots;) {

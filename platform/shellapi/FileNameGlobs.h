@@ -27,6 +27,8 @@ public:
     bool SuffixKey(std::string_view name, std::string_view* key) const;
 
 private:
+    // A set of byte values, as bits.
+    using ByteSet = std::array<std::uint64_t, 4>;
     struct OtherPattern {
         std::string glob;    // lower-cased
         std::string literal; // the longest run of plain characters, which every match contains
@@ -35,7 +37,7 @@ private:
     };
 
     void Add(std::string_view pattern);
-    bool OtherPatternMayMatch(std::string_view lowerName) const;
+    bool OtherPatternMayMatch(std::string_view lowerName, const ByteSet& nameBytes) const;
 
     size_t suffixDots = 1;
     // Patterns that begin with a plain character, by that character; then those that begin with

@@ -1,6 +1,8 @@
 #include "platform/shellapi/FileNameText.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -72,12 +74,24 @@ void AppendWideFromFileName(std::u16string* out, std::string_view bytes) {
     // pass over room for the whole name.
     const size_t start = text.size();
     text.resize(start + bytes.size());
+    char16_t* units = text.data() + start;
+    const char* in = bytes.data();
     size_t at = 0;
+    // Eight bytes at a time while none has its high bit set: a fixed-length widening the
+    // compiler unrolls or vectorises.
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + at, sizeof word);
+        if (word & 0x8080808080808080u)
+            break;
+        for (size_t k = 0; k < 8; ++k)
+            units[at + k] = static_cast<unsigned char>(in[at + k]);
+    }
     for (; at < bytes.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(bytes[at]);
+        const auto byte = static_cast<unsigned char>(in[at]);
         if (byte >= 0x80)
             break;
-        text[start + at] = byte;
+        units[at] = byte;
     }
     if (at == bytes.size())
         return;
@@ -147,20 +161,25 @@ void AssignFileNameFromTerminatedWide(std::string* out, const char16_t* text) {
     size_t room = std::max<size_t>(bytes.capacity(), 64);
     bytes.resize(room);
     char* data = bytes.data();
-    for (size_t at = 0;; ++at) {
-        const char16_t unit = text[at];
-        if (unit == 0) {
-            bytes.resize(at);
-            return;
+    size_t at = 0;
+    for (;;) {
+        // Up to the end of the room with one test per unit: the terminator and every unit past
+        // ASCII both fall outside 1..0x7F.
+        for (; at < room; ++at) {
+            const char16_t unit = text[at];
+            if (static_cast<char16_t>(unit - 1) >= 0x7F)
+                break;
+            data[at] = static_cast<char>(unit);
         }
-        if (unit >= 0x80)
+        if (at < room)
             break;
-        if (at == room) {
-            room *= 2;
-            bytes.resize(room);
-            data = bytes.data();
-        }
-        data[at] = static_cast<char>(unit);
+        room *= 2;
+        bytes.resize(room);
+        data = bytes.data();
+    }
+    if (text[at] == 0) {
+        bytes.resize(at);
+        return;
     }
     // Not all ASCII: the general conversion, over the whole text.
     AssignFileNameFromWide(out, std::u16string_view(text));

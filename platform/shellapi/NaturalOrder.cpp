@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -46,13 +48,18 @@ char32_t DecodeAt(std::string_view text, size_t at, size_t* length) {
     return code;
 }
 
+unsigned char FoldAscii(unsigned char byte) {
+    return (byte >= 'A' && byte <= 'Z') ? byte + ('a' - 'A') : byte;
+}
+
 char32_t Fold(char32_t code) {
     if (code < 0x80)
-        return (code >= 'A' && code <= 'Z') ? code + ('a' - 'A') : code;
+        return FoldAscii(static_cast<unsigned char>(code));
     return QChar::toCaseFolded(code);
 }
 
-// Compares two digit runs as numbers: leading zeros do not count. Advances both positions.
+// Compares two digit runs as numbers: leading zeros do not count. Advances both positions past
+// the runs.
 int CompareNumbers(std::string_view first, size_t& i, std::string_view second, size_t& j) {
     while (i < first.size() && first[i] == '0')
         ++i;
@@ -64,82 +71,128 @@ int CompareNumbers(std::string_view first, size_t& i, std::string_view second, s
     size_t endSecond = j;
     while (endSecond < second.size() && IsDigit(second[endSecond]))
         ++endSecond;
-    const size_t lengthFirst = endFirst - i;
-    const size_t lengthSecond = endSecond - j;
     int result = 0;
-    if (lengthFirst != lengthSecond) {
-        result = lengthFirst < lengthSecond ? -1 : 1;
+    if (endFirst - i != endSecond - j) {
+        result = endFirst - i < endSecond - j ? -1 : 1;
     } else {
-        const int digits =
-            lengthFirst ? std::memcmp(first.data() + i, second.data() + j, lengthFirst) : 0;
-        result = digits < 0 ? -1 : (digits > 0 ? 1 : 0);
+        for (size_t k = 0; k < endFirst - i; ++k) {
+            if (first[i + k] != second[j + k]) {
+                result = first[i + k] < second[j + k] ? -1 : 1;
+                break;
+            }
+        }
     }
     i = endFirst;
     j = endSecond;
     return result;
 }
 
-// Identical ASCII bytes other than digits compare equal in either pass, and stopping before a
-// digit or a non-ASCII byte keeps digit runs and code points whole: siblings often share a stem.
-size_t CommonPlainPrefix(std::string_view first, std::string_view second) {
+// The length of the bytes both names share. Siblings often share a long stem, so the bytes are
+// compared a word at a time.
+size_t SharedLength(std::string_view first, std::string_view second) {
     const size_t limit = first.size() < second.size() ? first.size() : second.size();
     size_t at = 0;
-    while (at < limit && first[at] == second[at]) {
-        const auto byte = static_cast<unsigned char>(first[at]);
-        if (byte >= 0x80 || IsDigit(byte))
-            break;
-        ++at;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (at + sizeof(std::uint64_t) <= limit) {
+            std::uint64_t a;
+            std::uint64_t b;
+            std::memcpy(&a, first.data() + at, sizeof a);
+            std::memcpy(&b, second.data() + at, sizeof b);
+            if (a != b)
+                return at + static_cast<size_t>(std::countr_zero(a ^ b)) / 8;
+            at += sizeof a;
+        }
     }
+    while (at < limit && first[at] == second[at])
+        ++at;
     return at;
 }
 
-int NaturalCompare(std::string_view first, std::string_view second, bool foldCase) {
-    size_t i = CommonPlainPrefix(first, second);
+} // namespace
+
+// One walk decides all three orders: the first folded difference decides; the first difference
+// in case, seen on the way, breaks a folded tie; the bytes break the rest (leading zeros).
+int CompareNaturalNames(std::string_view first, std::string_view second) {
+    // The shared bytes compare equal in every order; the walk starts where they end, or where a
+    // step that may go on past them begins.
+    size_t i = SharedLength(first, second);
     size_t j = i;
+    int cased = 0;
+    size_t runStart = i;
+    while (runStart > 0 && IsDigit(first[runStart - 1]))
+        --runStart;
+    if (runStart < i) {
+        // Inside a digit run (a digit always starts a step of its own). After a shared
+        // significant digit both numbers' digits line up: the longer rest is the larger number,
+        // else the first byte that differs decides. After shared zeros only, the zeros go on
+        // being skipped.
+        bool significant = false;
+        for (size_t k = runStart; k < i && !significant; ++k)
+            significant = first[k] != '0';
+        if (significant) {
+            size_t endFirst = i;
+            while (endFirst < first.size() && IsDigit(first[endFirst]))
+                ++endFirst;
+            size_t endSecond = j;
+            while (endSecond < second.size() && IsDigit(second[endSecond]))
+                ++endSecond;
+            if (endFirst != endSecond)
+                return endFirst < endSecond ? -1 : 1;
+            if (endFirst > i) // both go on with digits, so they differ at i
+                return static_cast<unsigned char>(first[i]) < static_cast<unsigned char>(second[i])
+                           ? -1
+                           : 1;
+        } else if (const int numbers = CompareNumbers(first, i, second, j)) {
+            return numbers;
+        }
+    } else {
+        // Back to the start of a code point: a step never spans an ASCII byte.
+        while (i > 0 && static_cast<unsigned char>(first[i - 1]) >= 0x80)
+            --i;
+        j = i;
+    }
     while (i < first.size() && j < second.size()) {
         const auto a = static_cast<unsigned char>(first[i]);
         const auto b = static_cast<unsigned char>(second[j]);
-        if (IsDigit(a) && IsDigit(b)) {
-            if (const int numbers = CompareNumbers(first, i, second, j))
-                return numbers;
-            continue;
-        }
         if (a < 0x80 && b < 0x80) {
             // The common case: plain ASCII, one byte each.
-            const char32_t ca = foldCase ? Fold(a) : a;
-            const char32_t cb = foldCase ? Fold(b) : b;
-            if (ca != cb)
-                return ca < cb ? -1 : 1;
+            if (IsDigit(a) && IsDigit(b)) {
+                if (const int numbers = CompareNumbers(first, i, second, j))
+                    return numbers;
+                continue;
+            }
+            if (a != b) {
+                const unsigned char fa = FoldAscii(a);
+                const unsigned char fb = FoldAscii(b);
+                if (fa != fb)
+                    return fa < fb ? -1 : 1;
+                if (!cased)
+                    cased = a < b ? -1 : 1;
+            }
             ++i;
             ++j;
             continue;
         }
         size_t lengthA;
         size_t lengthB;
-        char32_t ca = DecodeAt(first, i, &lengthA);
-        char32_t cb = DecodeAt(second, j, &lengthB);
-        if (foldCase) {
-            ca = Fold(ca);
-            cb = Fold(cb);
+        const char32_t ca = DecodeAt(first, i, &lengthA);
+        const char32_t cb = DecodeAt(second, j, &lengthB);
+        if (ca != cb) {
+            const char32_t fa = Fold(ca);
+            const char32_t fb = Fold(cb);
+            if (fa != fb)
+                return fa < fb ? -1 : 1;
+            if (!cased)
+                cased = ca < cb ? -1 : 1;
         }
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
         i += lengthA;
         j += lengthB;
     }
     const bool firstLeft = i < first.size();
     const bool secondLeft = j < second.size();
-    if (firstLeft == secondLeft)
-        return 0;
-    return firstLeft ? 1 : -1;
-}
-
-} // namespace
-
-int CompareNaturalNames(std::string_view first, std::string_view second) {
-    if (const int folded = NaturalCompare(first, second, true))
-        return folded;
-    if (const int cased = NaturalCompare(first, second, false))
+    if (firstLeft != secondLeft)
+        return firstLeft ? 1 : -1;
+    if (cased)
         return cased;
     const size_t common = first.size() < second.size() ? first.size() : second.size();
     if (const int bytes = common ? std::memcmp(first.data(), second.data(), common) : 0)

@@ -30,7 +30,9 @@ LPWSTR StrFormatKBSizeW(std::int64_t bytes, LPWSTR buffer, UINT bufferLength) {
         return nullptr;
     const std::uint64_t size = bytes > 0 ? static_cast<std::uint64_t>(bytes) : 0;
     const std::uint64_t kilobytes = size / 1024 + (size % 1024 != 0 ? 1 : 0);
-    std::u16string text;
+    // One buffer per thread: most sizes are past the short-string room.
+    thread_local std::u16string text;
+    text.clear();
     CurrentNumberText().AppendGrouped(kilobytes, text);
     text += u" KB";
     size_t length = std::min<size_t>(text.size(), bufferLength - 1);

@@ -46,16 +46,30 @@ BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE list, std::u16string* path) {
     if (!path)
         return FALSE;
     path->clear();
-    ResolvedItem item;
+    // Kept per thread: its directory's room serves the next call, and a list row asks for
+    // paths again and again.
+    thread_local ResolvedItem item;
     if (FAILED(ResolveAbsoluteList(list, &item)))
         return FALSE;
     if (item.isDesktop) {
-        *path = WideFromFileName(item.parent.directory);
+        AppendWideFromFileName(path, item.parent.directory);
         return TRUE;
     }
-    const std::optional<std::string> found = FileSystemPathOf(item.record, item.parent);
+    const ItemRecord& record = item.record;
+    if (record.kind == ItemKind::Entry &&
+        (item.parent.kind == ParentKind::Directory || item.parent.kind == ParentKind::Desktop)) {
+        // FileSystemPathOf's join, written straight into the wide text.
+        const std::string& directory = item.parent.directory;
+        path->reserve(directory.size() + record.name.size() + 1);
+        AppendWideFromFileName(path, directory);
+        if (directory.empty() || directory.back() != '/')
+            *path += u'/';
+        AppendWideFromFileName(path, record.name);
+        return TRUE;
+    }
+    const std::optional<std::string> found = FileSystemPathOf(record, item.parent);
     if (!found)
         return FALSE;
-    *path = WideFromFileName(*found);
+    AppendWideFromFileName(path, *found);
     return TRUE;
 }

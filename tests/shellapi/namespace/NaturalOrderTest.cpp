@@ -1,7 +1,10 @@
 // Name order: natural, case-insensitive, and total (no two different names equal), both in the
 // comparison itself and through CompareIDs with virtual items and folders first.
 
+#include <QChar>
+
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "platform/shellapi/ItemIdFormat.h"
@@ -47,6 +50,214 @@ TEST(NaturalOrder, OrdersNamesAsPeopleRead) {
         EXPECT_GT(CompareNaturalNames(order.second, order.first), 0);
     }
     EXPECT_EQ(CompareNaturalNames("same", "same"), 0);
+}
+
+// The order as first written, three walks over the names (folded, cased, bytes): the plain
+// statement of the order that the one-walk comparison must match.
+namespace reference {
+
+bool IsDigit(unsigned char byte) {
+    return byte >= '0' && byte <= '9';
+}
+
+char32_t DecodeAt(std::string_view text, size_t at, size_t* length) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    const unsigned char lead = byte(0);
+    *length = 1;
+    if (lead < 0x80)
+        return lead;
+    size_t count;
+    char32_t code;
+    if ((lead & 0xE0) == 0xC0) {
+        count = 2;
+        code = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        count = 3;
+        code = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        count = 4;
+        code = lead & 0x07;
+    } else {
+        return 0xDC00 + lead;
+    }
+    if (at + count > text.size())
+        return 0xDC00 + lead;
+    for (size_t i = 1; i < count; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0xDC00 + lead;
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    static constexpr char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < minimum[count] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0xDC00 + lead;
+    *length = count;
+    return code;
+}
+
+char32_t Fold(char32_t code) {
+    if (code < 0x80)
+        return (code >= 'A' && code <= 'Z') ? code + ('a' - 'A') : code;
+    return QChar::toCaseFolded(code);
+}
+
+int CompareNumbers(std::string_view first, size_t& i, std::string_view second, size_t& j) {
+    while (i < first.size() && first[i] == '0')
+        ++i;
+    while (j < second.size() && second[j] == '0')
+        ++j;
+    size_t endFirst = i;
+    while (endFirst < first.size() && IsDigit(first[endFirst]))
+        ++endFirst;
+    size_t endSecond = j;
+    while (endSecond < second.size() && IsDigit(second[endSecond]))
+        ++endSecond;
+    const size_t lengthFirst = endFirst - i;
+    const size_t lengthSecond = endSecond - j;
+    int result = 0;
+    if (lengthFirst != lengthSecond) {
+        result = lengthFirst < lengthSecond ? -1 : 1;
+    } else {
+        const int digits =
+            lengthFirst ? std::memcmp(first.data() + i, second.data() + j, lengthFirst) : 0;
+        result = digits < 0 ? -1 : (digits > 0 ? 1 : 0);
+    }
+    i = endFirst;
+    j = endSecond;
+    return result;
+}
+
+int NaturalCompare(std::string_view first, std::string_view second, bool foldCase) {
+    size_t i = 0;
+    size_t j = 0;
+    while (i < first.size() && j < second.size()) {
+        const auto a = static_cast<unsigned char>(first[i]);
+        const auto b = static_cast<unsigned char>(second[j]);
+        if (IsDigit(a) && IsDigit(b)) {
+            if (const int numbers = CompareNumbers(first, i, second, j))
+                return numbers;
+            continue;
+        }
+        size_t lengthA;
+        size_t lengthB;
+        char32_t ca = DecodeAt(first, i, &lengthA);
+        char32_t cb = DecodeAt(second, j, &lengthB);
+        if (foldCase) {
+            ca = Fold(ca);
+            cb = Fold(cb);
+        }
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        i += lengthA;
+        j += lengthB;
+    }
+    const bool firstLeft = i < first.size();
+    const bool secondLeft = j < second.size();
+    if (firstLeft == secondLeft)
+        return 0;
+    return firstLeft ? 1 : -1;
+}
+
+int Compare(std::string_view first, std::string_view second) {
+    if (const int folded = NaturalCompare(first, second, true))
+        return folded;
+    if (const int cased = NaturalCompare(first, second, false))
+        return cased;
+    const size_t common = first.size() < second.size() ? first.size() : second.size();
+    if (const int bytes = common ? std::memcmp(first.data(), second.data(), common) : 0)
+        return bytes < 0 ? -1 : 1;
+    if (first.size() != second.size())
+        return first.size() < second.size() ? -1 : 1;
+    return 0;
+}
+
+} // namespace reference
+
+// Pieces that meet at awkward places: digit runs and zeros, case pairs (also those that fold
+// across ASCII: KELVIN SIGN to k, LONG S to s), multi-byte characters, truncated and overlong
+// sequences, encoded surrogates and stray bytes.
+const char* const awkwardPieces[] = {
+    "a",
+    "A",
+    "b",
+    "Z",
+    "z",
+    "k",
+    "K",
+    "s",
+    "S",
+    "0",
+    "00",
+    "1",
+    "9",
+    "10",
+    "007",
+    "99999999999999999999",
+    " ",
+    ".",
+    "_",
+    "-",
+    "~",
+    "\xc3\xa4",
+    "\xc3\x84",
+    "\xc3\xa9",
+    "\xe2\x84\xaa",
+    "\xc5\xbf",
+    "\xf0\x9f\x98\x80",
+    "\xff",
+    "\x80",
+    "\xbf",
+    "\xc3",
+    "\xe2\x82",
+    "\xf0\x9f",
+    "\xc0\xaf",
+    "\xed\xa0\x80",
+    "\xf4\x90\x80\x80",
+    "\x7f",
+    "report ",
+    "IMG_",
+    "folder 0042",
+    "Track ",
+    "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe",
+};
+
+std::string RandomName(std::mt19937& random, size_t pieces) {
+    std::uniform_int_distribution<size_t> pick(0, std::size(awkwardPieces) - 1);
+    std::string name;
+    for (size_t i = 0; i < pieces; ++i)
+        name += awkwardPieces[pick(random)];
+    return name;
+}
+
+TEST(NaturalOrder, MatchesTheReferenceOverRandomAndAwkwardNames) {
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<size_t> length(0, 6);
+    std::uniform_int_distribution<int> coin(0, 3);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int round = 0; round < 40000; ++round) {
+        // Mostly names that share a stem, short or longer than a word, as siblings do.
+        const std::string stem = coin(random) ? RandomName(random, length(random)) : "";
+        std::string first = stem + RandomName(random, length(random));
+        std::string second = stem + RandomName(random, length(random));
+        if (coin(random) == 0)
+            second = first + RandomName(random, 1); // one a prefix of the other
+        pairs.emplace_back(std::move(first), std::move(second));
+    }
+    for (const char* piece : awkwardPieces) {
+        for (const char* other : awkwardPieces) {
+            pairs.emplace_back(piece, other);
+            pairs.emplace_back(std::string("same stem ") + piece,
+                               std::string("same stem ") + other);
+            pairs.emplace_back(std::string("x") + piece + "1", std::string("x") + other + "01");
+        }
+    }
+    for (const auto& [first, second] : pairs) {
+        const int expected = reference::Compare(first, second);
+        const int forward = Sign(CompareNaturalNames(first, second));
+        const int backward = Sign(CompareNaturalNames(second, first));
+        ASSERT_EQ(forward, expected) << '"' << first << "\" vs \"" << second << '"';
+        ASSERT_EQ(backward, -expected) << '"' << second << "\" vs \"" << first << '"';
+        ASSERT_EQ(forward == 0, first == second) << first;
+    }
 }
 
 TEST(NaturalOrder, IsATotalOrderOverManyNames) {
