@@ -13,7 +13,9 @@ CItemEnumerator::CItemEnumerator(std::vector<std::string> records, DIR* director
     : records(std::move(records)),
       directory(directory ? std::make_shared<DirectoryStream>(directory) : nullptr), flags(flags) {}
 
-CItemEnumerator::~CItemEnumerator() = default;
+CItemEnumerator::~CItemEnumerator() {
+    readAhead.reset();
+}
 
 HRESULT CItemEnumerator::QueryInterface(REFIID iid, void** object) {
     if (!object)
@@ -40,37 +42,23 @@ ULONG CItemEnumerator::Release() {
 
 ITEMIDLIST* CItemEnumerator::NextDirectoryList(int* error) {
     *error = 0;
-    if (!directory)
+    if (!directory || directoryDone)
         return nullptr;
-    const bool wantFolders = (flags & SHCONTF_FOLDERS) != 0;
-    const bool wantOthers = (flags & SHCONTF_NONFOLDERS) != 0;
-    const bool wantHidden = (flags & SHCONTF_INCLUDEHIDDEN) != 0;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(directory->Get());
-        if (!entry) {
-            *error = errno;
-            return nullptr;
-        }
-        const char* name = entry->d_name;
-        if (name[0] == '.') {
-            if (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))
-                continue;
-            if (!wantHidden)
-                continue;
-        }
-        // d_type says enough for all but links and file systems that leave it unknown.
-        EntryFacts facts;
-        if (!ClassifyEntry(directory->Fd(), name, entry->d_type, &facts))
-            continue; // gone since readdir saw it
-        const bool folder = (facts.flags & ItemFlag::Folder) != 0;
-        if (folder ? !wantFolders : !wantOthers)
-            continue;
-        ITEMIDLIST* list = MakeEntryList(name, facts.flags, facts.special);
-        if (!list)
-            *error = ENOMEM;
-        return list;
+    if (!readAhead)
+        readAhead = std::make_unique<DirectoryReadAhead>(directory->Get(), flags);
+    DirectoryReadAhead::Entry entry;
+    if (!readAhead->Next(&entry, error)) {
+        // Everything is handed out: the names and their status go now, not at Release. A read
+        // error is reported once, as readdir itself would.
+        readAhead.reset();
+        directoryDone = true;
+        return nullptr;
     }
+    ITEMIDLIST* list = MakeEntryList(entry.name, entry.facts.flags, entry.facts.special,
+                                     entry.captured ? &entry.status : nullptr);
+    if (!list)
+        *error = ENOMEM;
+    return list;
 }
 
 HRESULT CItemEnumerator::Next(ULONG count, PITEMID_CHILD* lists, ULONG* fetched) {
@@ -118,6 +106,8 @@ HRESULT CItemEnumerator::Skip(ULONG count) {
 
 HRESULT CItemEnumerator::Reset() {
     nextRecord = 0;
+    readAhead.reset();
+    directoryDone = false;
     if (directory)
         ::rewinddir(directory->Get());
     return S_OK;

@@ -1,8 +1,10 @@
 #pragma once
 // The enumerator of every folder: first the records the folder made in advance (virtual items,
 // drives, trashed items), then, for a file-system folder, the directory's entries as readdir
-// gives them. The directory is opened when the enumeration starts, so an unreadable folder fails
-// there, and read lazily, one entry per fetched item, so a huge folder costs only what is taken.
+// gives them, each carrying the status captured for it. The directory is opened when the
+// enumeration starts, so an unreadable folder fails there; its names are read at the first
+// fetch, and their status ahead of the fetches on worker threads (see DirectoryReadAhead), which
+// Reset and Release stop.
 
 #include <dirent.h>
 
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/shellapi/DirectoryReadAhead.h"
 #include "platform/shellapi/ShellDiagnostics.h"
 #include "platform/shellapi/ShellTypes.h"
 
@@ -57,6 +60,10 @@ private:
     std::vector<std::string> records;
     size_t nextRecord = 0;
     std::shared_ptr<DirectoryStream> directory;
+    // Made at the first fetch from the directory; destroyed (its workers joined) before the
+    // directory closes.
+    std::unique_ptr<DirectoryReadAhead> readAhead;
+    bool directoryDone = false; // every entry handed out (until Reset)
     SHCONTF flags = 0;
     ULONG references = 1;
 };

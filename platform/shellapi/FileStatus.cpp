@@ -9,19 +9,19 @@
 
 #include "platform/shellapi/CallerPermissions.h"
 #include "platform/shellapi/FileNameText.h"
+#include "platform/shellapi/FileSystemAccess.h"
+#include "platform/shellapi/ItemIdFormat.h"
 #include "platform/shellapi/ShellApi.h"
 
 namespace {
 
-constexpr std::int64_t TicksPerSecond = 10'000'000;
-constexpr std::int64_t UnixEpochInFileTimeSeconds = 11'644'473'600;
-
-FILETIME FileTimeOf(const statx_timestamp& time) {
-    std::int64_t ticks = 0;
-    if (time.tv_sec >= -UnixEpochInFileTimeSeconds)
-        ticks = (time.tv_sec + UnixEpochInFileTimeSeconds) * TicksPerSecond + time.tv_nsec / 100;
+FILETIME FileTimeOfTicks(std::int64_t ticks) {
     const auto bits = static_cast<std::uint64_t>(ticks);
     return {static_cast<DWORD>(bits & 0xFFFFFFFF), static_cast<DWORD>(bits >> 32)};
+}
+
+FILETIME FileTimeOf(const statx_timestamp& time) {
+    return FileTimeOfTicks(FileTimeTicksOf(time.tv_sec, time.tv_nsec));
 }
 
 // The directory in which a path's last component is looked up, and that component. Paths longer
@@ -182,6 +182,101 @@ BOOL GetFileAttributesExW(LPCWSTR path, int infoLevel, WIN32_FILE_ATTRIBUTE_DATA
     data->ftCreationTime =
         FileTimeOf((status.stx_mask & STATX_BTIME) ? status.stx_btime : status.stx_ctime);
     return TRUE;
+}
+
+namespace {
+
+void CopyFileName(std::u16string_view name, WIN32_FIND_DATAW* data) {
+    const size_t length = name.size() < MAX_PATH - 1 ? name.size() : MAX_PATH - 1;
+    std::char_traits<WCHAR>::copy(data->cFileName, name.data(), length);
+    data->cFileName[length] = 0;
+}
+
+// The find data of a listed entry from the status its enumeration captured, bit for bit what
+// GetFileAttributesExW reports (see above).
+void FindDataFromCapture(const ItemRecord& record, const CapturedStatus& status,
+                         WIN32_FIND_DATAW* data) {
+    DWORD attributes = 0;
+    const bool folder = record.IsFolder();
+    const bool device = !folder && record.special != SpecialFile::None;
+    if (record.Has(ItemFlag::Link))
+        attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    if (folder)
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    else if (device)
+        attributes |= FILE_ATTRIBUTE_DEVICE;
+    if (record.name.size() > 1 && record.name[0] == '.')
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
+    if (status.bits & StatusBit::ReadOnly)
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    if (attributes == 0)
+        attributes = FILE_ATTRIBUTE_NORMAL;
+    data->dwFileAttributes = attributes;
+    const std::uint64_t size = folder || device ? 0 : status.size;
+    data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFF);
+    data->ftLastWriteTime = FileTimeOfTicks(status.lastWrite);
+    data->ftLastAccessTime = data->ftLastWriteTime;
+    data->ftCreationTime = data->ftLastWriteTime;
+}
+
+// The parsing name of a child: a path for file-system items, a "computer:///"-style name else.
+std::u16string ParsingNameOfChild(IShellFolder* folder, PCUITEMID_CHILD child) {
+    STRRET name{};
+    if (FAILED(folder->GetDisplayNameOf(child, SHGDN_FORPARSING, &name)))
+        return {};
+    if (name.uType == STRRET_WSTR) {
+        std::u16string text = name.pOleStr ? std::u16string(name.pOleStr) : std::u16string();
+        CoTaskMemFree(name.pOleStr);
+        return text;
+    }
+    std::vector<WCHAR> buffer(32768);
+    if (FAILED(StrRetToBufW(&name, child, buffer.data(), static_cast<UINT>(buffer.size()))))
+        return {};
+    return std::u16string(buffer.data());
+}
+
+} // namespace
+
+HRESULT SHGetDataFromIDListW(IShellFolder* folder, PCUITEMID_CHILD child, int format, void* data,
+                             int size) {
+    if (!folder || !data || IsEmptyList(child) || format != SHGDFIL_FINDDATA ||
+        size < static_cast<int>(sizeof(WIN32_FIND_DATAW)))
+        return E_INVALIDARG;
+    auto* findData = static_cast<WIN32_FIND_DATAW*>(data);
+    *findData = WIN32_FIND_DATAW{};
+    ItemRecord record;
+    const bool entry = ReadItemRecord(LastRecord(child), &record) && record.kind == ItemKind::Entry;
+    CapturedStatus status;
+    if (entry && ReadCapturedStatus(record, &status)) {
+        FindDataFromCapture(record, status, findData);
+        CopyFileName(WideFromFileName(record.name), findData);
+        return S_OK;
+    }
+    const std::u16string path = ParsingNameOfChild(folder, child);
+    if (path.empty() || path[0] != u'/')
+        return E_FAIL;
+    WIN32_FILE_ATTRIBUTE_DATA attributes;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes))
+        return HRESULT_FROM_WIN32(GetLastError());
+    findData->dwFileAttributes = attributes.dwFileAttributes;
+    findData->ftCreationTime = attributes.ftCreationTime;
+    findData->ftLastAccessTime = attributes.ftLastAccessTime;
+    findData->ftLastWriteTime = attributes.ftLastWriteTime;
+    findData->nFileSizeHigh = attributes.nFileSizeHigh;
+    findData->nFileSizeLow = attributes.nFileSizeLow;
+    if (entry) {
+        CopyFileName(WideFromFileName(record.name), findData);
+    } else {
+        // Home or a drive: the last component of the path ("/" for the root).
+        const size_t end = path.find_last_not_of(u'/');
+        const size_t start = end == std::u16string::npos ? 0 : path.rfind(u'/', end) + 1;
+        CopyFileName(end == std::u16string::npos
+                         ? std::u16string_view(u"/")
+                         : std::u16string_view(path).substr(start, end + 1 - start),
+                     findData);
+    }
+    return S_OK;
 }
 
 // The root stands for the system's own folder: its icon query yields the system image lists.

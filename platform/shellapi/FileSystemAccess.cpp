@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/shellapi/CallerPermissions.h"
+
 namespace {
 
 // Entries looked at before a subfolder scan gives up.
@@ -208,6 +210,55 @@ std::string MakeEntryRecordFor(std::string_view name, const EntryFacts& facts) {
     return MakeEntryRecord(name, facts.flags, facts.special);
 }
 
+CaptureResult CaptureEntry(int directoryFd, const char* name, unsigned char dType,
+                           EntryFacts* facts, CapturedStatus* status) {
+    struct stat own;
+    if (::fstatat(directoryFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return CaptureResult::Gone;
+        // A directory readable but not searchable: list what d_type says, as without a status.
+        return ClassifyEntry(directoryFd, name, dType, facts) ? CaptureResult::Uncaptured
+                                                              : CaptureResult::Gone;
+    }
+    *facts = EntryFacts{};
+    if (name[0] == '.')
+        facts->flags |= ItemFlag::Hidden;
+    const struct stat* followed = &own;
+    struct stat target;
+    bool broken = false;
+    if (S_ISLNK(own.st_mode)) {
+        facts->flags |= ItemFlag::Link;
+        if (::fstatat(directoryFd, name, &target, 0) == 0) {
+            followed = &target;
+        } else {
+            facts->flags |= ItemFlag::BrokenLink;
+            broken = true;
+        }
+    }
+    BYTE bits = 0;
+    if (!broken) {
+        if (S_ISDIR(followed->st_mode)) {
+            facts->flags |= ItemFlag::Folder;
+            // Where the file system counts subdirectories in the link count (see
+            // DirectoryHasSubfolder); below 2 it says nothing.
+            if (followed->st_nlink > 2)
+                bits |= StatusBit::HasSubfolder;
+            else if (followed->st_nlink == 2)
+                bits |= StatusBit::NoSubfolder;
+        } else {
+            facts->special = SpecialOfMode(followed->st_mode);
+        }
+        if (!ModeGrantsCallerWrite(followed->st_uid, followed->st_gid, followed->st_mode))
+            bits |= StatusBit::ReadOnly;
+    }
+    // Folders and special files report no size (and records keep none for them).
+    const bool sized = !(facts->flags & ItemFlag::Folder) && facts->special == SpecialFile::None;
+    status->size = sized ? static_cast<std::uint64_t>(followed->st_size) : 0;
+    status->lastWrite = FileTimeTicksOf(followed->st_mtim.tv_sec, followed->st_mtim.tv_nsec);
+    status->bits = bits;
+    return CaptureResult::Captured;
+}
+
 bool StatPath(const std::string& path, struct stat* status) {
     if (path.size() < PATH_MAX)
         return ::stat(path.c_str(), status) == 0;
@@ -228,6 +279,10 @@ bool DirectoryHasSubfolder(const std::string& path, const struct stat& status) {
         return false;
     if (status.st_nlink >= 2)
         return status.st_nlink > 2;
+    return ScanForSubfolder(path);
+}
+
+bool ScanForSubfolder(const std::string& path) {
     UniqueFd fd(OpenDirectory(path));
     if (!fd.Valid())
         return false;

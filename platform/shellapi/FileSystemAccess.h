@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,26 @@ struct EntryFacts {
 bool ClassifyEntry(int directoryFd, const char* name, unsigned char dType, EntryFacts* facts);
 std::string MakeEntryRecordFor(std::string_view name, const EntryFacts& facts);
 
+// What an enumeration learns of one entry: its facts and its status as the file status query
+// reports it (links followed; a broken link's own), read relative to the open directory with
+// fstatat, twice for a link. Nothing is opened.
+enum class CaptureResult {
+    Captured,   // facts and status
+    Uncaptured, // the status could not be read (no search right): facts from d_type alone
+    Gone,       // removed since readdir saw it
+};
+CaptureResult CaptureEntry(int directoryFd, const char* name, unsigned char dType,
+                           EntryFacts* facts, CapturedStatus* status);
+
+// FILETIME ticks (100 ns since 1601) of a Unix time; 0 before 1601.
+inline std::int64_t FileTimeTicksOf(std::int64_t seconds, std::int64_t nanoseconds) {
+    constexpr std::int64_t ticksPerSecond = 10'000'000;
+    constexpr std::int64_t unixEpochInFileTimeSeconds = 11'644'473'600;
+    if (seconds < -unixEpochInFileTimeSeconds)
+        return 0;
+    return (seconds + unixEpochInFileTimeSeconds) * ticksPerSecond + nanoseconds / 100;
+}
+
 // Whether a directory holds at least one subdirectory, cheaply. Where the file system counts
 // subdirectories in the link count (ext4, xfs, tmpfs: 2 + one per subdirectory) the count
 // answers: above 2 has one, exactly 2 has none. Links to directories are not counted there, so a
@@ -64,6 +85,8 @@ std::string MakeEntryRecordFor(std::string_view name, const EntryFacts& facts);
 // entries. `status` is the directory's own, links followed.
 bool DirectoryHasSubfolder(const std::string& path, const struct stat& status);
 bool DirectoryHasSubfolder(const std::string& path);
+// The scan alone, for a folder whose link count says nothing.
+bool ScanForSubfolder(const std::string& path);
 
 // stat(2), links followed, for any path length. Returns false with errno set.
 bool StatPath(const std::string& path, struct stat* status);

@@ -1,5 +1,6 @@
 #include "platform/shellapi/ItemIdFormat.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "platform/shellapi/ShellApi.h"
@@ -48,6 +49,14 @@ bool ReadCounted(const BYTE*& at, const BYTE* end, std::string_view* out) {
     return true;
 }
 
+// Writes the block of `size` bytes (CapturedStatusSize).
+void WriteStatusBlock(BYTE* at, size_t size, const CapturedStatus& status) {
+    std::memcpy(at, &status.lastWrite, 8);
+    at[8] = status.bits;
+    if (size > 9)
+        std::memcpy(at + 9, &status.size, 8);
+}
+
 } // namespace
 
 bool ReadItemRecord(const SHITEMID* record, ItemRecord* out) {
@@ -66,6 +75,10 @@ bool ReadItemRecord(const SHITEMID* record, ItemRecord* out) {
     };
     // Read into locals and store once: this runs for every record of every list handled.
     std::string_view name, mountPoint, trashDirectory, trashFileName;
+    const BYTE* status = nullptr;
+    // Only enumerated entries carry a status block.
+    if ((bytes[4] & ItemFlag::Status) && kind != ItemKind::Entry)
+        return false;
     switch (kind) {
     case ItemKind::Home:
     case ItemKind::Computer:
@@ -74,6 +87,13 @@ bool ReadItemRecord(const SHITEMID* record, ItemRecord* out) {
             return false;
         break;
     case ItemKind::Entry:
+        if (bytes[4] & ItemFlag::Status) {
+            const size_t block = CapturedStatusSize(bytes[4], bytes[5]);
+            if (end - at < static_cast<std::ptrdiff_t>(block))
+                return false;
+            status = at;
+            at += block;
+        }
         name = rest();
         if (name.empty())
             return false;
@@ -93,8 +113,9 @@ bool ReadItemRecord(const SHITEMID* record, ItemRecord* out) {
         return false;
     }
     out->kind = kind;
-    out->flags = bytes[4];
+    out->flags = static_cast<BYTE>(bytes[4] & ~ItemFlag::Status);
     out->special = static_cast<SpecialFile>(bytes[5]);
+    out->status = status;
     out->name = name;
     out->mountPoint = mountPoint;
     out->trashDirectory = trashDirectory;
@@ -104,12 +125,32 @@ bool ReadItemRecord(const SHITEMID* record, ItemRecord* out) {
     return true;
 }
 
+bool ReadCapturedStatus(const ItemRecord& record, CapturedStatus* status) {
+    if (!record.status)
+        return false;
+    std::memcpy(&status->lastWrite, record.status, 8);
+    status->bits = record.status[8];
+    status->size = 0;
+    if (CapturedStatusSize(record.flags, static_cast<BYTE>(record.special)) > 9)
+        std::memcpy(&status->size, record.status + 9, 8);
+    return true;
+}
+
 std::string MakeVirtualRecord(ItemKind kind) {
     return Finish(Header(kind, ItemFlag::Folder, {}));
 }
 
-std::string MakeEntryRecord(std::string_view name, BYTE flags, SpecialFile special) {
-    std::string record = Header(ItemKind::Entry, flags, special);
+std::string MakeEntryRecord(std::string_view name, BYTE flags, SpecialFile special,
+                            const CapturedStatus* status) {
+    flags = static_cast<BYTE>(flags & ~ItemFlag::Status);
+    std::string record =
+        Header(ItemKind::Entry, status ? flags | ItemFlag::Status : flags, special);
+    if (status) {
+        const size_t size = CapturedStatusSize(flags, static_cast<BYTE>(special));
+        char block[17];
+        WriteStatusBlock(reinterpret_cast<BYTE*>(block), size, *status);
+        record.append(block, size);
+    }
     record.append(name);
     return Finish(std::move(record));
 }
@@ -176,8 +217,10 @@ ITEMIDLIST* MakeIdList(const std::string& records) {
     return static_cast<ITEMIDLIST*>(memory);
 }
 
-ITEMIDLIST* MakeEntryList(std::string_view name, BYTE flags, SpecialFile special) {
-    const size_t size = itemHeaderSize + name.size();
+ITEMIDLIST* MakeEntryList(std::string_view name, BYTE flags, SpecialFile special,
+                          const CapturedStatus* status) {
+    const size_t block = status ? CapturedStatusSize(flags, static_cast<BYTE>(special)) : 0;
+    const size_t size = itemHeaderSize + block + name.size();
     if (name.empty() || size > 0xFFFF)
         return nullptr;
     auto* bytes = static_cast<BYTE*>(CoTaskMemAlloc(size + 2));
@@ -187,9 +230,12 @@ ITEMIDLIST* MakeEntryList(std::string_view name, BYTE flags, SpecialFile special
     std::memcpy(bytes, &count, sizeof count);
     bytes[2] = itemFormatTag;
     bytes[3] = static_cast<BYTE>(ItemKind::Entry);
-    bytes[4] = flags;
+    flags = static_cast<BYTE>(flags & ~ItemFlag::Status);
+    bytes[4] = status ? flags | ItemFlag::Status : flags;
     bytes[5] = static_cast<BYTE>(special);
-    std::memcpy(bytes + itemHeaderSize, name.data(), name.size());
+    if (status)
+        WriteStatusBlock(bytes + itemHeaderSize, block, *status);
+    std::memcpy(bytes + itemHeaderSize + block, name.data(), name.size());
     bytes[size] = 0;
     bytes[size + 1] = 0;
     return reinterpret_cast<ITEMIDLIST*>(bytes);

@@ -13,7 +13,8 @@
 //   5       1     special file type: SpecialFile (regular files and folders: None)
 //   6       ...   payload, by kind:
 //                   Home, Computer, Trash: nothing
-//                   Entry:      the file name's raw bytes, up to the end of the record
+//                   Entry:      with ItemFlag::Status, the captured status block (below);
+//                               then the file name's raw bytes, up to the end of the record
 //                   Drive:      u16 mount point length, mount point bytes, then the display
 //                               name's bytes (UTF-8) up to the end
 //                   TrashEntry: u16 trash folder length, trash folder bytes ("~/.local/share/Trash"
@@ -21,7 +22,22 @@
 //                               in its files/ folder, then the original name's raw bytes
 //
 // Names are never terminated or converted: any name the kernel accepts is kept byte for byte.
+//
+// The captured status block, which a file-system enumeration writes into the entries it lists
+// so that attributes, size and date need no further status call. Other lists (parsed names,
+// trash, drives) carry none. Orders and equality ignore it: a record compares as if the flag and
+// the block were absent. Folders and special files, whose size is reported as 0, keep none (9
+// bytes); other entries 17:
+//
+//   offset  size  field
+//   0       8     i64 last-write time in FILETIME ticks (100 ns since 1601, never negative),
+//                 links followed (a broken link: the link's own)
+//   8       1     StatusBit bits
+//   9       8     u64 size, links followed likewise (only without Folder and special type)
+//
+// The folder, link, broken-link and device facts are the header's flags and special type.
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -45,7 +61,25 @@ inline constexpr BYTE BrokenLink = 0x08; // a link whose target is missing (or l
 inline constexpr BYTE Removable = 0x10;  // a drive on a removable device
 inline constexpr BYTE ReadOnly = 0x20;   // a drive mounted read-only
 inline constexpr BYTE RootDrive = 0x40;  // the file system root "/"
+inline constexpr BYTE Status = 0x80;     // an entry carrying the captured status block
 } // namespace ItemFlag
+
+// Bits of the captured status block.
+namespace StatusBit {
+inline constexpr BYTE ReadOnly = 0x01;     // the permission bits refuse the caller writing
+inline constexpr BYTE HasSubfolder = 0x02; // a folder whose link count says it has one
+inline constexpr BYTE NoSubfolder = 0x04;  // ... says it has none (neither: the count is silent)
+} // namespace StatusBit
+
+struct CapturedStatus {
+    std::uint64_t size = 0;     // 0 for folders and special files
+    std::int64_t lastWrite = 0; // FILETIME ticks
+    BYTE bits = 0;
+};
+// The block's byte count in an entry with these header flags and special type.
+inline constexpr size_t CapturedStatusSize(BYTE flags, BYTE special) {
+    return (flags & ItemFlag::Folder) || special != 0 ? 9 : 17;
+}
 
 enum class SpecialFile : BYTE {
     None = 0,
@@ -61,8 +95,9 @@ inline constexpr size_t itemHeaderSize = 6;
 // A validated view of one record; the views point into the record's own bytes.
 struct ItemRecord {
     ItemKind kind = ItemKind::Entry;
-    BYTE flags = 0;
+    BYTE flags = 0; // without ItemFlag::Status: see `status`
     SpecialFile special = SpecialFile::None;
+    const BYTE* status = nullptr;    // the captured status block of an entry, or none
     std::string_view name;           // entry name, drive name or original name of a trash entry
     std::string_view mountPoint;     // drives
     std::string_view trashDirectory; // trash entries
@@ -76,10 +111,13 @@ struct ItemRecord {
 
 // Reads the record at `record`; false when it is not a well-formed record of this namespace.
 bool ReadItemRecord(const SHITEMID* record, ItemRecord* out);
+// The captured status of a record; false when it carries none.
+bool ReadCapturedStatus(const ItemRecord& record, CapturedStatus* status);
 
 // Record bytes (without a list terminator), for building lists.
 std::string MakeVirtualRecord(ItemKind kind);
-std::string MakeEntryRecord(std::string_view name, BYTE flags, SpecialFile special);
+std::string MakeEntryRecord(std::string_view name, BYTE flags, SpecialFile special,
+                            const CapturedStatus* status = nullptr);
 std::string MakeDriveRecord(std::string_view mountPoint, std::string_view displayName, BYTE flags);
 std::string MakeTrashEntryRecord(std::string_view trashDirectory, std::string_view trashFileName,
                                  std::string_view originalName, BYTE flags, SpecialFile special);
@@ -108,6 +146,7 @@ const SHITEMID* LastRecord(const ITEMIDLIST* list);
 ITEMIDLIST* MakeIdList(const std::string& records);
 // A one-entry list written straight into task memory (the enumerator's hot path); null when
 // the allocator refuses.
-ITEMIDLIST* MakeEntryList(std::string_view name, BYTE flags, SpecialFile special);
+ITEMIDLIST* MakeEntryList(std::string_view name, BYTE flags, SpecialFile special,
+                          const CapturedStatus* status = nullptr);
 // Appends one record's bytes (checks the 16-bit limit); false when the record is too big.
 bool AppendRecord(std::string* records, const std::string& record);

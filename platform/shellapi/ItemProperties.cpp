@@ -34,13 +34,81 @@ int Sign(int value) {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
+// A record's bytes as they would stand without a captured status block: the header (count and
+// flags adjusted) and the bytes after the block.
+struct BytesWithoutStatus {
+    BYTE header[itemHeaderSize];
+    size_t headerSize;
+    const BYTE* rest;
+    size_t restSize;
+
+    explicit BytesWithoutStatus(const SHITEMID* record) {
+        const auto* bytes = reinterpret_cast<const BYTE*>(record);
+        const USHORT size = RecordSize(record);
+        headerSize = size < itemHeaderSize ? size : itemHeaderSize;
+        std::memcpy(header, bytes, headerSize);
+        rest = bytes + headerSize;
+        restSize = size - headerSize;
+        if (HasStatusBlock(record)) {
+            const size_t block = CapturedStatusSize(bytes[4], bytes[5]);
+            const USHORT without = static_cast<USHORT>(size - block);
+            std::memcpy(header, &without, sizeof without);
+            header[4] = static_cast<BYTE>(header[4] & ~ItemFlag::Status);
+            rest += block;
+            restSize -= block;
+        }
+    }
+    static bool HasStatusBlock(const SHITEMID* record) {
+        const auto* bytes = reinterpret_cast<const BYTE*>(record);
+        const USHORT size = RecordSize(record);
+        return size > itemHeaderSize && bytes[2] == itemFormatTag &&
+               bytes[3] == static_cast<BYTE>(ItemKind::Entry) && (bytes[4] & ItemFlag::Status) &&
+               size > itemHeaderSize + CapturedStatusSize(bytes[4], bytes[5]);
+    }
+    size_t Size() const { return headerSize + restSize; }
+    // The contiguous bytes from `at` on.
+    const BYTE* Span(size_t at, size_t* length) const {
+        if (at < headerSize) {
+            *length = headerSize - at;
+            return header + at;
+        }
+        *length = restSize - (at - headerSize);
+        return rest + (at - headerSize);
+    }
+};
+
+// The byte order of two records, as if neither carried a status block: a listed entry and a
+// parsed one of the same file are equal.
 int CompareRawRecords(const SHITEMID* first, const SHITEMID* second) {
-    const USHORT a = RecordSize(first);
-    const USHORT b = RecordSize(second);
-    const int bytes = std::memcmp(first, second, a < b ? a : b);
-    if (bytes != 0)
-        return Sign(bytes);
-    return a == b ? 0 : (a < b ? -1 : 1);
+    const USHORT firstSize = RecordSize(first);
+    const USHORT secondSize = RecordSize(second);
+    const bool plain =
+        !BytesWithoutStatus::HasStatusBlock(first) && !BytesWithoutStatus::HasStatusBlock(second);
+    // Identical records (the common tie: the same ancestor in two lists) need no rebuilding.
+    if (plain || firstSize == secondSize) {
+        const int bytes =
+            std::memcmp(first, second, firstSize < secondSize ? firstSize : secondSize);
+        if (bytes == 0 && firstSize == secondSize)
+            return 0;
+        if (plain)
+            return bytes != 0 ? Sign(bytes) : (firstSize < secondSize ? -1 : 1);
+    }
+    const BytesWithoutStatus a(first);
+    const BytesWithoutStatus b(second);
+    const size_t limit = a.Size() < b.Size() ? a.Size() : b.Size();
+    for (size_t at = 0; at < limit;) {
+        size_t aLength = 0;
+        size_t bLength = 0;
+        const BYTE* aBytes = a.Span(at, &aLength);
+        const BYTE* bBytes = b.Span(at, &bLength);
+        size_t length = aLength < bLength ? aLength : bLength;
+        if (length > limit - at)
+            length = limit - at;
+        if (const int bytes = std::memcmp(aBytes, bBytes, length))
+            return Sign(bytes);
+        at += length;
+    }
+    return a.Size() == b.Size() ? 0 : (a.Size() < b.Size() ? -1 : 1);
 }
 
 thread_local AttributeQueryScope* currentScope = nullptr;
@@ -70,27 +138,46 @@ SFGAOF EntryAttributes(const ItemRecord& record, const ItemParent& parent, SFGAO
     const bool wantsShare = folder && (requested & SFGAO_SHARE);
     if (!wantsSubfolder && !wantsReadOnly && !wantsShare && !(requested & SFGAO_CANRENAME))
         return bits;
-    const std::optional<std::string> path = FileSystemPathOf(record, parent);
-    if (!path)
+    // Entries have a path only below a directory or the Desktop (FileSystemPathOf).
+    if (parent.kind != ParentKind::Directory && parent.kind != ParentKind::Desktop)
         return bits;
-    if (wantsSubfolder || wantsReadOnly) {
+    // The path is built only for what needs it.
+    std::optional<std::string> path;
+    const auto pathOf = [&]() -> const std::string& {
+        if (!path)
+            path = JoinPath(parent.directory, record.name);
+        return *path;
+    };
+    CapturedStatus captured;
+    if ((wantsSubfolder || wantsReadOnly) && ReadCapturedStatus(record, &captured)) {
+        // As of the listing, without a system call; a scan only where the link count was silent.
+        if (wantsReadOnly && (captured.bits & StatusBit::ReadOnly))
+            bits |= SFGAO_READONLY;
+        if (wantsSubfolder) {
+            if (captured.bits & StatusBit::HasSubfolder)
+                bits |= SFGAO_HASSUBFOLDER;
+            else if (!(captured.bits & StatusBit::NoSubfolder) && ScanForSubfolder(pathOf()))
+                bits |= SFGAO_HASSUBFOLDER;
+        }
+    } else if (wantsSubfolder || wantsReadOnly) {
         // An open parent spares the kernel the walk down the whole path; the path ends with the
         // entry's name.
+        const std::string& full = pathOf();
         const int parentFd = query.DirectoryFd(parent.directory);
         struct stat status;
         const bool known =
-            parentFd >= 0 ? ::fstatat(parentFd, path->c_str() + (path->size() - record.name.size()),
+            parentFd >= 0 ? ::fstatat(parentFd, full.c_str() + (full.size() - record.name.size()),
                                       &status, 0) == 0
-                          : StatPath(*path, &status);
+                          : StatPath(full, &status);
         if (known) {
-            if (wantsSubfolder && DirectoryHasSubfolder(*path, status))
+            if (wantsSubfolder && DirectoryHasSubfolder(full, status))
                 bits |= SFGAO_HASSUBFOLDER;
             if (wantsReadOnly &&
                 !ModeGrantsCallerWrite(status.st_uid, status.st_gid, status.st_mode))
                 bits |= SFGAO_READONLY;
         }
     }
-    if (wantsShare && query.IsShared(*path))
+    if (wantsShare && query.IsShared(pathOf()))
         bits |= SFGAO_SHARE;
     if ((requested & SFGAO_CANRENAME) && query.DirectoryWritable(parent.directory))
         bits |= SFGAO_CANRENAME;
@@ -163,10 +250,30 @@ std::u16string WideFromName(std::string_view bytes) {
     return WideFromFileName(bytes);
 }
 
+namespace {
+
+// JoinPath in place: the directory grows level by level in one buffer, which a caller's item
+// kept across calls brings along.
+void AppendPathLevel(std::string& directory, std::string_view name) {
+    if (directory.empty() || directory.back() != '/')
+        directory += '/';
+    directory.append(name);
+}
+
+// Empties an item but keeps its directory's room.
+void ResetResolvedItem(ResolvedItem* item) {
+    item->isDesktop = false;
+    item->record = ItemRecord{};
+    item->parent.kind = ParentKind::Desktop;
+    item->parent.directory.clear();
+}
+
+} // namespace
+
 HRESULT ResolveAbsoluteList(PCIDLIST_ABSOLUTE list, ResolvedItem* item, bool withPaths) {
     if (!list)
         return E_INVALIDARG;
-    *item = ResolvedItem{};
+    ResetResolvedItem(item);
     if (IsEmptyList(list)) {
         item->isDesktop = true;
         item->parent.directory = DesktopDirectory();
@@ -184,7 +291,7 @@ HRESULT ResolveAbsoluteList(PCIDLIST_ABSOLUTE list, ResolvedItem* item, bool wit
         const std::string_view parentBytes(start, reinterpret_cast<const char*>(last) - start);
         if (!parentBytes.empty() && parentBytes == knownParentBytes) {
             if (!ReadItemRecord(last, &item->record)) {
-                *item = ResolvedItem{};
+                ResetResolvedItem(item);
                 return E_INVALIDARG;
             }
             item->parent.kind = knownParentKind;
@@ -197,7 +304,7 @@ HRESULT ResolveAbsoluteList(PCIDLIST_ABSOLUTE list, ResolvedItem* item, bool wit
     for (;;) {
         ItemRecord& record = item->record;
         if (!ReadItemRecord(at, &record)) {
-            *item = ResolvedItem{};
+            ResetResolvedItem(item);
             return E_INVALIDARG;
         }
         const SHITEMID* next = NextRecord(at);
@@ -224,8 +331,10 @@ HRESULT ResolveAbsoluteList(PCIDLIST_ABSOLUTE list, ResolvedItem* item, bool wit
             } else if (record.kind == ItemKind::Trash) {
                 parent.kind = ParentKind::Trash;
             } else if (record.kind == ItemKind::Entry) {
-                if (withPaths)
-                    parent.directory = JoinPath(DesktopDirectory(), record.name);
+                if (withPaths) {
+                    parent.directory = DesktopDirectory();
+                    AppendPathLevel(parent.directory, record.name);
+                }
             } else {
                 valid = false;
             }
@@ -233,19 +342,19 @@ HRESULT ResolveAbsoluteList(PCIDLIST_ABSOLUTE list, ResolvedItem* item, bool wit
         case ParentKind::Computer:
             valid = record.kind == ItemKind::Drive;
             if (valid && withPaths)
-                parent.directory = std::string(record.mountPoint);
+                parent.directory.assign(record.mountPoint);
             break;
         case ParentKind::Directory:
             valid = record.kind == ItemKind::Entry;
             if (valid && withPaths)
-                parent.directory = JoinPath(parent.directory, record.name);
+                AppendPathLevel(parent.directory, record.name);
             break;
         case ParentKind::Trash:
             valid = false; // trashed items are not folders
             break;
         }
         if (!valid) {
-            *item = ResolvedItem{};
+            ResetResolvedItem(item);
             return E_INVALIDARG;
         }
         at = next;
@@ -355,16 +464,21 @@ namespace {
 
 // The flags and name of a well-formed entry record, read from its header alone: what
 // ReadItemRecord accepts as an entry. Sorting a folder compares entries n log n times.
-bool PeekEntry(const SHITEMID* record, BYTE* flags, std::string_view* name) {
+[[gnu::always_inline]] inline bool PeekEntry(const SHITEMID* record, BYTE* flags,
+                                             std::string_view* name) {
     const auto* bytes = reinterpret_cast<const BYTE*>(record);
     const USHORT size = RecordSize(record);
     if (size <= itemHeaderSize || bytes[2] != itemFormatTag ||
         bytes[3] != static_cast<BYTE>(ItemKind::Entry) ||
         bytes[5] > static_cast<BYTE>(SpecialFile::BlockDevice))
         return false;
-    *flags = bytes[4];
-    *name = std::string_view(reinterpret_cast<const char*>(bytes + itemHeaderSize),
-                             size - itemHeaderSize);
+    const BYTE header = bytes[4];
+    const size_t start =
+        itemHeaderSize + ((header & ItemFlag::Status) ? CapturedStatusSize(header, bytes[5]) : 0);
+    if (size <= start)
+        return false;
+    *flags = static_cast<BYTE>(header & ~ItemFlag::Status);
+    *name = std::string_view(reinterpret_cast<const char*>(bytes + start), size - start);
     return true;
 }
 

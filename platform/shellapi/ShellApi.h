@@ -44,3 +44,10 @@ BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, FILETIME* localTime);
 // only where the system call fails.
 inline constexpr int GetFileExInfoStandard = 0;
 BOOL GetFileAttributesExW(LPCWSTR path, int infoLevel, WIN32_FILE_ATTRIBUTE_DATA* data);
+// SHGDFIL_FINDDATA: what GetFileAttributesExW gives for the child's path, as of the listing
+// that made the child where it captured the status (times it did not keep are the last-write
+// time), else read now. cFileName is the name cut to MAX_PATH - 1 characters: never a path.
+// E_FAIL for items without a file-system path; E_INVALIDARG for other formats, a null argument
+// or a buffer smaller than the structure.
+HRESULT SHGetDataFromIDListW(IShellFolder* folder, PCUITEMID_CHILD child, int format, void* data,
+                             int size);

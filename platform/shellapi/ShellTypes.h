@@ -270,6 +270,24 @@ struct WIN32_FILE_ATTRIBUTE_DATA {
     DWORD nFileSizeLow;
 };
 
+struct WIN32_FIND_DATAW {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    WCHAR cFileName[MAX_PATH];
+    WCHAR cAlternateFileName[14];
+};
+
+// SHGetDataFromIDListW formats.
+inline constexpr int SHGDFIL_FINDDATA = 1;
+inline constexpr int SHGDFIL_NETRESOURCE = 2;
+inline constexpr int SHGDFIL_DESCRIPTIONID = 3;
+
 // Automation dates: days since 1899-12-30, the fraction being the time of day.
 using DATE = double;
 // Automation strings: wide text from the task allocator's sibling heap, freed with SysFreeString.

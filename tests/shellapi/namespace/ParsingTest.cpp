@@ -168,9 +168,13 @@ TEST_F(ParsingTest, AwkwardNamesRoundTripByteForByte) {
         EXPECT_EQ(Bytes(parsing), root + "/" + bytes);
         IdList again = Parse(parsing);
         ASSERT_TRUE(again) << bytes;
+        // Byte for byte, but for the status block that only a listing captures.
         const SHITEMID* last = LastRecord(again.get());
-        ASSERT_EQ(RecordSize(last), RecordSize(item.list.get()));
-        EXPECT_EQ(std::memcmp(last, item.list.get(), RecordSize(last)), 0);
+        const ItemRecord listedRecord = LastRecordOf(item.list.get());
+        const std::string withoutStatus =
+            MakeEntryRecord(listedRecord.name, listedRecord.flags, listedRecord.special);
+        ASSERT_EQ(RecordSize(last), withoutStatus.size());
+        EXPECT_EQ(std::memcmp(last, withoutStatus.data(), RecordSize(last)), 0);
         // ... and the display name parses inside the folder.
         IdList inside = ParseIn(folder.get(), item.name);
         ASSERT_TRUE(inside) << bytes;

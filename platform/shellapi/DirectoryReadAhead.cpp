@@ -1,0 +1,169 @@
+#include "platform/shellapi/DirectoryReadAhead.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+size_t StatusWorkerCount() {
+    if (const char* text = std::getenv("QUILLMERE_STATUS_THREADS")) {
+        char* end = nullptr;
+        const long value = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && value >= 0)
+            return static_cast<size_t>(value < 64 ? value : 64);
+    }
+    const unsigned hardware = std::thread::hardware_concurrency();
+    if (hardware < 2)
+        return 0;
+    return hardware - 1 < 4 ? hardware - 1 : 4;
+}
+
+DirectoryReadAhead::DirectoryReadAhead(DIR* directory, SHCONTF flags)
+    : directoryFd(::dirfd(directory)), flags(flags) {
+    ReadNames(directory);
+    chunkCount = (entries.size() + chunkSize - 1) / chunkSize;
+    chunkReady = std::make_unique<std::atomic<int>[]>(chunkCount);
+    for (size_t chunk = 0; chunk < chunkCount; ++chunk)
+        chunkReady[chunk].store(0, std::memory_order_relaxed);
+    if (entries.size() >= threadedMinimum)
+        StartWorkers(StatusWorkerCount());
+}
+
+DirectoryReadAhead::~DirectoryReadAhead() {
+    cancel.store(true, std::memory_order_relaxed);
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
+void DirectoryReadAhead::ReadNames(DIR* directory) {
+    const bool wantFolders = (flags & SHCONTF_FOLDERS) != 0;
+    const bool wantOthers = (flags & SHCONTF_NONFOLDERS) != 0;
+    const bool wantHidden = (flags & SHCONTF_INCLUDEHIDDEN) != 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(directory);
+        if (!entry) {
+            readError = errno;
+            return;
+        }
+        const char* name = entry->d_name;
+        if (name[0] == '.') {
+            if (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))
+                continue;
+            if (!wantHidden)
+                continue;
+        }
+        // Entries that d_type already rules out need no status.
+        switch (entry->d_type) {
+        case DT_DIR:
+            if (!wantFolders)
+                continue;
+            break;
+        case DT_REG:
+        case DT_FIFO:
+        case DT_SOCK:
+        case DT_CHR:
+        case DT_BLK:
+            if (!wantOthers)
+                continue;
+            break;
+        default:
+            break;
+        }
+        Pending pending;
+        const size_t length = std::strlen(name);
+        pending.nameOffset = static_cast<std::uint32_t>(names.size());
+        pending.nameLength = static_cast<std::uint16_t>(length);
+        pending.dType = entry->d_type;
+        names.append(name, length + 1);
+        entries.push_back(pending);
+    }
+}
+
+void DirectoryReadAhead::StartWorkers(size_t wanted) {
+    // More workers than chunks would only sit idle.
+    if (wanted > chunkCount)
+        wanted = chunkCount;
+    workers.reserve(wanted);
+    for (size_t index = 0; index < wanted; ++index) {
+        try {
+            workers.emplace_back(&DirectoryReadAhead::WorkerLoop, this);
+        } catch (const std::system_error&) {
+            break; // the consumer reads whatever no worker takes
+        }
+    }
+}
+
+void DirectoryReadAhead::WorkerLoop() {
+    while (!cancel.load(std::memory_order_relaxed)) {
+        const size_t chunk = nextChunk.fetch_add(1, std::memory_order_relaxed);
+        if (chunk >= chunkCount)
+            return;
+        ReadChunk(chunk);
+    }
+}
+
+void DirectoryReadAhead::ReadChunk(size_t chunk) {
+    const bool wantFolders = (flags & SHCONTF_FOLDERS) != 0;
+    const bool wantOthers = (flags & SHCONTF_NONFOLDERS) != 0;
+    const size_t begin = chunk * chunkSize;
+    const size_t end = begin + chunkSize < entries.size() ? begin + chunkSize : entries.size();
+    for (size_t index = begin; index < end; ++index) {
+        if (cancel.load(std::memory_order_relaxed))
+            return; // nobody waits for it any more
+        Pending& pending = entries[index];
+        const char* name = names.data() + pending.nameOffset;
+        CapturedStatus status;
+        switch (CaptureEntry(directoryFd, name, pending.dType, &pending.facts, &status)) {
+        case CaptureResult::Captured:
+            pending.outcome = Outcome::Captured;
+            pending.lastWrite = status.lastWrite;
+            pending.size = status.size;
+            pending.bits = status.bits;
+            break;
+        case CaptureResult::Uncaptured:
+            pending.outcome = Outcome::Uncaptured;
+            break;
+        case CaptureResult::Gone:
+            pending.outcome = Outcome::Skipped;
+            continue;
+        }
+        const bool folder = (pending.facts.flags & ItemFlag::Folder) != 0;
+        if (folder ? !wantFolders : !wantOthers)
+            pending.outcome = Outcome::Skipped;
+    }
+    chunkReady[chunk].store(1, std::memory_order_release);
+    chunkReady[chunk].notify_all();
+}
+
+void DirectoryReadAhead::AwaitChunk(size_t chunk) {
+    while (chunkReady[chunk].load(std::memory_order_acquire) == 0) {
+        // Rather than wait, read a chunk no worker has claimed yet.
+        if (nextChunk.load(std::memory_order_relaxed) < chunkCount) {
+            const size_t claimed = nextChunk.fetch_add(1, std::memory_order_relaxed);
+            if (claimed < chunkCount) {
+                ReadChunk(claimed);
+                continue;
+            }
+        }
+        chunkReady[chunk].wait(0, std::memory_order_acquire);
+    }
+}
+
+bool DirectoryReadAhead::Next(Entry* entry, int* error) {
+    *error = 0;
+    while (nextEntry < entries.size()) {
+        const size_t index = nextEntry++;
+        AwaitChunk(index / chunkSize);
+        const Pending& pending = entries[index];
+        if (pending.outcome == Outcome::Skipped)
+            continue;
+        entry->name = std::string_view(names.data() + pending.nameOffset, pending.nameLength);
+        entry->facts = pending.facts;
+        entry->captured = pending.outcome == Outcome::Captured;
+        entry->status = CapturedStatus{pending.size, pending.lastWrite, pending.bits};
+        return true;
+    }
+    *error = readError;
+    return false;
+}

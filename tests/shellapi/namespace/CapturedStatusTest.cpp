@@ -1,0 +1,464 @@
+// The status an enumeration captures in its entries: the find data it gives equals the file
+// status query's, the attributes it answers equal those looked up afresh, the block changes no
+// comparison, and the read-ahead threads give the same lists as none, stop when released and
+// skip entries that vanish before their status is read.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/shellapi/ItemIdFormat.h"
+#include "tests/shellapi/namespace/NamespaceFixture.h"
+
+namespace {
+
+class CapturedStatusTest : public NamespaceTest {
+protected:
+    void TearDown() override {
+        unsetenv("QUILLMERE_STATUS_THREADS");
+        NamespaceTest::TearDown();
+    }
+    void SetWorkers(int count) {
+        setenv("QUILLMERE_STATUS_THREADS", std::to_string(count).c_str(), 1);
+    }
+};
+
+bool CarriesStatus(PCUIDLIST_RELATIVE list) {
+    ItemRecord record;
+    return ReadItemRecord(LastRecord(list), &record) && record.status != nullptr;
+}
+
+size_t CountIn(const char* directory) {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory))
+        ++count;
+    return count;
+}
+
+// The threads of this process once the ones that were joined have left the kernel's list too
+// (a joined thread's task may linger there a moment after its exit).
+size_t SettledThreadCount(size_t expected) {
+    size_t count = CountIn("/proc/self/task");
+    for (int wait = 0; wait < 200 && count > expected; ++wait) {
+        ::usleep(5000);
+        count = CountIn("/proc/self/task");
+    }
+    return count;
+}
+
+std::u16string FileNameOf(const WIN32_FIND_DATAW& data) {
+    return std::u16string(data.cFileName);
+}
+
+bool SameTime(const FILETIME& a, const FILETIME& b) {
+    return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+// One of each kind of entry the find data must describe as the status query does.
+std::string MakeKindsFixture(const std::string& root) {
+    WriteFixtureFile(root + "/file.txt", std::string(5000, 'x'));
+    WriteFixtureFile(root + "/empty");
+    MakeFixtureFolder(root + "/folder/sub");
+    MakeFixtureFolder(root + "/empty-folder");
+    WriteFixtureFile(root + "/locked.txt", "abc");
+    ::chmod((root + "/locked.txt").c_str(), 0444);
+    std::filesystem::create_symlink("file.txt", root + "/link-to-file");
+    std::filesystem::create_directory_symlink("folder", root + "/link-to-folder");
+    std::filesystem::create_symlink("nowhere", root + "/broken-link");
+    ::mkfifo((root + "/pipe").c_str(), 0644);
+    WriteFixtureFile(root + "/.hidden", "h");
+    // A time with nanoseconds, so that the FILETIME's sub-second part is compared too.
+    const timespec times[2] = {{1'600'000'000, 123'456'789}, {1'600'000'000, 987'654'321}};
+    ::utimensat(AT_FDCWD, (root + "/file.txt").c_str(), times, 0);
+    return root;
+}
+
+TEST_F(CapturedStatusTest, FindDataEqualsTheFileStatusQuery) {
+    const std::string root = MakeKindsFixture(Fixture("kinds"));
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    const std::vector<EnumeratedItem> items =
+        Enumerate(folder.get(), allItems | SHCONTF_INCLUDEHIDDEN);
+    ASSERT_EQ(items.size(), 10u);
+    for (const EnumeratedItem& item : items) {
+        SCOPED_TRACE(Bytes(item.name));
+        EXPECT_TRUE(CarriesStatus(item.list.get()));
+        const std::u16string path = Wide(root + "/") + item.name;
+        WIN32_FILE_ATTRIBUTE_DATA expected{};
+        ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &expected));
+        // From the block (enumerated), and read afresh (parsed: no block).
+        IdList parsed = ParseIn(folder.get(), item.name);
+        ASSERT_TRUE(parsed);
+        EXPECT_FALSE(CarriesStatus(parsed.get()));
+        for (PCUIDLIST_RELATIVE list : {static_cast<PCUIDLIST_RELATIVE>(item.list.get()),
+                                        static_cast<PCUIDLIST_RELATIVE>(parsed.get())}) {
+            WIN32_FIND_DATAW data;
+            std::memset(&data, 0xAB, sizeof data);
+            ASSERT_EQ(
+                SHGetDataFromIDListW(folder.get(), list, SHGDFIL_FINDDATA, &data, sizeof data),
+                S_OK);
+            EXPECT_EQ(data.dwFileAttributes, expected.dwFileAttributes);
+            EXPECT_EQ(data.nFileSizeHigh, expected.nFileSizeHigh);
+            EXPECT_EQ(data.nFileSizeLow, expected.nFileSizeLow);
+            EXPECT_TRUE(SameTime(data.ftLastWriteTime, expected.ftLastWriteTime));
+            EXPECT_EQ(FileNameOf(data), item.name);
+            EXPECT_EQ(data.cAlternateFileName[0], 0);
+        }
+    }
+    // A few answers spelt out, so that a status query gone wrong in the same way is caught.
+    const auto findData = [&](const std::u16string& name) {
+        IdList list = ParseIn(folder.get(), name);
+        WIN32_FIND_DATAW data{};
+        EXPECT_EQ(
+            SHGetDataFromIDListW(folder.get(), list.get(), SHGDFIL_FINDDATA, &data, sizeof data),
+            S_OK);
+        return data;
+    };
+    EXPECT_EQ(findData(u"file.txt").nFileSizeLow, 5000u);
+    EXPECT_EQ(findData(u"folder").dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(findData(u"folder").nFileSizeLow, 0u);
+    EXPECT_EQ(findData(u"link-to-folder").dwFileAttributes,
+              FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(findData(u"broken-link").dwFileAttributes, FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(findData(u"pipe").dwFileAttributes, FILE_ATTRIBUTE_DEVICE);
+    EXPECT_EQ(findData(u".hidden").dwFileAttributes, FILE_ATTRIBUTE_HIDDEN);
+    const std::uint64_t ticks =
+        (std::uint64_t{findData(u"file.txt").ftLastWriteTime.dwHighDateTime} << 32) |
+        findData(u"file.txt").ftLastWriteTime.dwLowDateTime;
+    EXPECT_EQ(ticks, (1'600'000'000ull + 11'644'473'600ull) * 10'000'000ull + 9'876'543ull);
+}
+
+TEST_F(CapturedStatusTest, FindDataIsAsOfTheListingAndNeedsAPath) {
+    const std::string root = Fixture("as-of");
+    WriteFixtureFile(root + "/grows.txt", "12");
+    WriteFixtureFile(root + "/" + std::string(255, 'n'), "longest name");
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    const std::vector<EnumeratedItem> items = Enumerate(folder.get(), allItems);
+    ASSERT_EQ(items.size(), 2u);
+    WriteFixtureFile(root + "/grows.txt", "123456");
+    for (const EnumeratedItem& item : items) {
+        WIN32_FIND_DATAW data{};
+        ASSERT_EQ(SHGetDataFromIDListW(folder.get(), item.list.get(), SHGDFIL_FINDDATA, &data,
+                                       sizeof data),
+                  S_OK);
+        if (item.name == u"grows.txt") {
+            EXPECT_EQ(data.nFileSizeLow, 2u); // as listed
+        } else {
+            EXPECT_EQ(FileNameOf(data), std::u16string(255, u'n'));
+        }
+    }
+    // Read afresh without a block.
+    IdList parsed = ParseIn(folder.get(), u"grows.txt");
+    WIN32_FIND_DATAW data{};
+    ASSERT_EQ(
+        SHGetDataFromIDListW(folder.get(), parsed.get(), SHGDFIL_FINDDATA, &data, sizeof data),
+        S_OK);
+    EXPECT_EQ(data.nFileSizeLow, 6u);
+    // Bad arguments.
+    EXPECT_EQ(
+        SHGetDataFromIDListW(folder.get(), parsed.get(), SHGDFIL_FINDDATA, &data, sizeof data - 1),
+        E_INVALIDARG);
+    EXPECT_EQ(
+        SHGetDataFromIDListW(folder.get(), parsed.get(), SHGDFIL_DESCRIPTIONID, &data, sizeof data),
+        E_INVALIDARG);
+    EXPECT_EQ(SHGetDataFromIDListW(folder.get(), nullptr, SHGDFIL_FINDDATA, &data, sizeof data),
+              E_INVALIDARG);
+    EXPECT_EQ(SHGetDataFromIDListW(nullptr, parsed.get(), SHGDFIL_FINDDATA, &data, sizeof data),
+              E_INVALIDARG);
+    EXPECT_EQ(
+        SHGetDataFromIDListW(folder.get(), parsed.get(), SHGDFIL_FINDDATA, nullptr, sizeof data),
+        E_INVALIDARG);
+    // A file gone since it was parsed fails as the status query does.
+    ::unlink((root + "/grows.txt").c_str());
+    EXPECT_EQ(
+        SHGetDataFromIDListW(folder.get(), parsed.get(), SHGDFIL_FINDDATA, &data, sizeof data),
+        HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+
+    // Items without a file-system path fail; Home, with one, answers.
+    Folder desktop = DesktopFolder();
+    const std::vector<EnumeratedItem> virtualItems = Enumerate(desktop.get(), SHCONTF_FOLDERS);
+    int seen = 0;
+    for (const EnumeratedItem& item : virtualItems) {
+        ItemRecord record;
+        ASSERT_TRUE(ReadItemRecord(&item.list->mkid, &record));
+        const HRESULT result = SHGetDataFromIDListW(desktop.get(), item.list.get(),
+                                                    SHGDFIL_FINDDATA, &data, sizeof data);
+        if (record.kind == ItemKind::Computer || record.kind == ItemKind::Trash) {
+            EXPECT_EQ(result, E_FAIL);
+            ++seen;
+        } else if (record.kind == ItemKind::Home) {
+            EXPECT_EQ(result, S_OK);
+            EXPECT_EQ(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+            EXPECT_EQ(FileNameOf(data),
+                      Wide(std::filesystem::path(TestHomeDirectory()).filename().string()));
+            ++seen;
+        }
+    }
+    EXPECT_EQ(seen, 3);
+}
+
+TEST_F(CapturedStatusTest, AttributesFromTheBlockEqualThoseLookedUpAfresh) {
+    const std::string root = MakeKindsFixture(Fixture("attributes"));
+    std::filesystem::create_directory_symlink("empty-folder", root + "/link-to-empty");
+    WriteFixtureFile(sourcesRoot + "/usershares/shared", "path=" + root + "/folder\n");
+    const SFGAOF asked = SFGAO_FOLDER | SFGAO_LINK | SFGAO_READONLY | SFGAO_HASSUBFOLDER |
+                         SFGAO_GHOSTED | SFGAO_SHARE | SFGAO_CANRENAME | SFGAO_FILESYSTEM |
+                         SFGAO_FILESYSANCESTOR;
+    Folder listing = BindPath(root);
+    ASSERT_TRUE(listing);
+    const std::vector<EnumeratedItem> items =
+        Enumerate(listing.get(), allItems | SHCONTF_INCLUDEHIDDEN);
+    ASSERT_EQ(items.size(), 11u);
+    Folder fresh = BindPath(root);
+    ASSERT_TRUE(fresh);
+    for (const EnumeratedItem& item : items) {
+        SCOPED_TRACE(Bytes(item.name));
+        IdList parsed = ParseIn(fresh.get(), item.name);
+        ASSERT_TRUE(parsed);
+        const SFGAOF expected = AttributesOf(fresh.get(), parsed.get(), asked);
+        EXPECT_EQ(AttributesOf(listing.get(), item.list.get(), asked), expected);
+        // Several bits alone, as the views ask for them.
+        for (SFGAOF bit : {SFGAOF{SFGAO_READONLY}, SFGAOF{SFGAO_HASSUBFOLDER},
+                           SFGAOF{SFGAO_HASSUBFOLDER | SFGAO_FOLDER}})
+            EXPECT_EQ(AttributesOf(listing.get(), item.list.get(), bit), expected & bit);
+    }
+    // The block answers without looking: once the entries are gone the listed items still
+    // say what the listing saw, where the link count answered.
+    struct stat status {};
+    ASSERT_EQ(::stat((root + "/folder").c_str(), &status), 0);
+    const bool counted = status.st_nlink >= 2;
+    std::filesystem::remove_all(root + "/folder");
+    for (const EnumeratedItem& item : items) {
+        if (item.name == u"folder") {
+            EXPECT_EQ(AttributesOf(listing.get(), item.list.get(), SFGAO_HASSUBFOLDER),
+                      counted ? SFGAOF{SFGAO_HASSUBFOLDER} : 0u);
+        }
+    }
+}
+
+TEST_F(CapturedStatusTest, ListedAndParsedListsCompareEqual) {
+    const std::string root = MakeKindsFixture(Fixture("compare"));
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    const std::vector<EnumeratedItem> items =
+        Enumerate(folder.get(), allItems | SHCONTF_INCLUDEHIDDEN);
+    ASSERT_FALSE(items.empty());
+    for (const EnumeratedItem& item : items) {
+        SCOPED_TRACE(Bytes(item.name));
+        IdList parsed = ParseIn(folder.get(), item.name);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(Compare(folder.get(), item.list.get(), parsed.get()), 0);
+        EXPECT_EQ(Compare(folder.get(), parsed.get(), item.list.get()), 0);
+        // Against every other item the block changes nothing either.
+        for (const EnumeratedItem& other : items) {
+            IdList otherParsed = ParseIn(folder.get(), other.name);
+            EXPECT_EQ(Compare(folder.get(), item.list.get(), other.list.get()),
+                      Compare(folder.get(), parsed.get(), otherParsed.get()))
+                << Bytes(other.name);
+        }
+    }
+    // Two-record lists from the Desktop: a parsed absolute list and one built from a listed
+    // child compare equal too.
+    IdList absolute = ParsePath(root + "/file.txt");
+    IdList parent = ParsePath(root);
+    ASSERT_TRUE(absolute && parent);
+    for (const EnumeratedItem& item : items) {
+        if (item.name != u"file.txt")
+            continue;
+        const size_t parentBytes = ListByteSize(parent.get()) - 2;
+        const size_t childBytes = ListByteSize(item.list.get());
+        IdList joined(static_cast<ITEMIDLIST*>(CoTaskMemAlloc(parentBytes + childBytes)));
+        std::memcpy(joined.get(), parent.get(), parentBytes);
+        std::memcpy(reinterpret_cast<BYTE*>(joined.get()) + parentBytes, item.list.get(),
+                    childBytes);
+        Folder desktop = DesktopFolder();
+        EXPECT_EQ(Compare(desktop.get(), joined.get(), absolute.get()), 0);
+    }
+    // Records differing only in their blocks are equal; a different name is not.
+    const CapturedStatus one{1, 2, StatusBit::ReadOnly};
+    const CapturedStatus two{99, 98, StatusBit::HasSubfolder};
+    IdList a(MakeEntryList("same", 0, SpecialFile::None, &one));
+    IdList b(MakeEntryList("same", 0, SpecialFile::None, &two));
+    IdList c(MakeEntryList("same", 0, SpecialFile::None));
+    IdList d(MakeEntryList("samf", 0, SpecialFile::None, &one));
+    EXPECT_EQ(Compare(folder.get(), a.get(), b.get()), 0);
+    EXPECT_EQ(Compare(folder.get(), a.get(), c.get()), 0);
+    EXPECT_LT(Compare(folder.get(), c.get(), d.get()), 0);
+    EXPECT_GT(Compare(folder.get(), d.get(), c.get()), 0);
+    ItemRecord record;
+    ASSERT_TRUE(ReadItemRecord(&a->mkid, &record));
+    EXPECT_EQ(record.name, "same");
+    EXPECT_EQ(record.flags, 0);
+    CapturedStatus read;
+    ASSERT_TRUE(ReadCapturedStatus(record, &read));
+    EXPECT_EQ(read.size, 1u);
+    EXPECT_EQ(read.lastWrite, 2);
+    EXPECT_EQ(read.bits, StatusBit::ReadOnly);
+    // Folders and special files keep no size.
+    IdList folderList(MakeEntryList("dir", ItemFlag::Folder, SpecialFile::None, &one));
+    IdList pipeList(MakeEntryList("fifo", 0, SpecialFile::Fifo, &two));
+    EXPECT_EQ(RecordSize(folderList.get()), itemHeaderSize + 9 + 3);
+    EXPECT_EQ(RecordSize(pipeList.get()), itemHeaderSize + 9 + 4);
+    EXPECT_EQ(RecordSize(a.get()), itemHeaderSize + 17 + 4);
+    for (PCUIDLIST_RELATIVE list : {static_cast<PCUIDLIST_RELATIVE>(folderList.get()),
+                                    static_cast<PCUIDLIST_RELATIVE>(pipeList.get())}) {
+        ASSERT_TRUE(ReadItemRecord(&list->mkid, &record));
+        ASSERT_TRUE(ReadCapturedStatus(record, &read));
+        EXPECT_EQ(read.size, 0u);
+        EXPECT_EQ(read.lastWrite, record.IsFolder() ? 2 : 98);
+        EXPECT_EQ(read.bits, record.IsFolder() ? StatusBit::ReadOnly : StatusBit::HasSubfolder);
+    }
+    IdList folderBare(MakeEntryList("dir", ItemFlag::Folder, SpecialFile::None));
+    EXPECT_EQ(Compare(folder.get(), folderList.get(), folderBare.get()), 0);
+    // A block flag on a record too short for the block, or on a drive, is refused.
+    std::string damaged = MakeEntryRecord("x", 0, SpecialFile::None);
+    damaged[4] = static_cast<char>(ItemFlag::Status);
+    EXPECT_FALSE(ReadItemRecord(reinterpret_cast<const SHITEMID*>(damaged.data()), &record));
+    std::string drive = MakeDriveRecord("/media/x", "x", 0);
+    drive[4] = static_cast<char>(drive[4] | ItemFlag::Status);
+    EXPECT_FALSE(ReadItemRecord(reinterpret_cast<const SHITEMID*>(drive.data()), &record));
+}
+
+// Every list's bytes, in order.
+std::vector<std::string> ListBytes(const std::vector<EnumeratedItem>& items) {
+    std::vector<std::string> bytes;
+    for (const EnumeratedItem& item : items)
+        bytes.emplace_back(reinterpret_cast<const char*>(item.list.get()),
+                           ListByteSize(item.list.get()));
+    return bytes;
+}
+
+TEST_F(CapturedStatusTest, ThreadsGiveTheSameListsInTheSameOrderAsNone) {
+    const std::string root = Fixture("large");
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = root + "/entry" + std::to_string(i);
+        if (i % 10 == 0)
+            MakeFixtureFolder(name);
+        else if (i % 97 == 0)
+            std::filesystem::create_symlink("entry1", name);
+        else
+            WriteFixtureFile(name, std::string(static_cast<size_t>(i % 50), 'b'));
+    }
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    for (const SHCONTF flags : {allItems, SHCONTF{SHCONTF_FOLDERS},
+                                SHCONTF{SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN}}) {
+        SCOPED_TRACE(flags);
+        SetWorkers(0);
+        const std::vector<std::string> alone = ListBytes(Enumerate(folder.get(), flags));
+        SetWorkers(4);
+        const std::vector<std::string> threaded = ListBytes(Enumerate(folder.get(), flags));
+        EXPECT_EQ(threaded, alone);
+        EXPECT_EQ(alone.size(),
+                  flags == allItems ? 3000u : (flags == SHCONTF_FOLDERS ? 300u : 2700u));
+    }
+    // Many at once and Reset half way give the same too.
+    SetWorkers(3);
+    IEnumIDList* enumerator = nullptr;
+    ASSERT_EQ(folder->EnumObjects(nullptr, allItems, &enumerator), S_OK);
+    std::vector<PITEMID_CHILD> lists(1000);
+    ULONG fetched = 0;
+    EXPECT_EQ(enumerator->Next(1000, lists.data(), &fetched), S_OK);
+    EXPECT_EQ(fetched, 1000u);
+    for (PITEMID_CHILD list : lists)
+        CoTaskMemFree(list);
+    EXPECT_EQ(enumerator->Reset(), S_OK);
+    std::vector<EnumeratedItem> again;
+    PITEMID_CHILD list = nullptr;
+    while (enumerator->Next(1, &list, &fetched) == S_OK && fetched == 1)
+        again.push_back(EnumeratedItem{u"", IdList(list)});
+    enumerator->Release();
+    SetWorkers(0);
+    EXPECT_EQ(ListBytes(again), ListBytes(Enumerate(folder.get(), allItems)));
+}
+
+TEST_F(CapturedStatusTest, ReleasingHalfWayStopsTheWorkersAndClosesTheDirectory) {
+    const std::string root = Fixture("half");
+    for (int i = 0; i < 3000; ++i)
+        WriteFixtureFile(root + "/f" + std::to_string(i));
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    SetWorkers(4);
+    const size_t threadsBefore = CountIn("/proc/self/task");
+    const size_t descriptorsBefore = CountIn("/proc/self/fd");
+    for (int round = 0; round < 3; ++round) {
+        IEnumIDList* enumerator = nullptr;
+        ASSERT_EQ(folder->EnumObjects(nullptr, allItems, &enumerator), S_OK);
+        PITEMID_CHILD list = nullptr;
+        ULONG fetched = 0;
+        ASSERT_EQ(enumerator->Next(1, &list, &fetched), S_OK);
+        CoTaskMemFree(list);
+        if (round == 1) {
+            EXPECT_EQ(enumerator->Reset(), S_OK); // stops them too
+            EXPECT_EQ(SettledThreadCount(threadsBefore), threadsBefore);
+            ASSERT_EQ(enumerator->Next(1, &list, &fetched), S_OK);
+            CoTaskMemFree(list);
+        }
+        EXPECT_EQ(enumerator->Release(), 0u);
+        EXPECT_EQ(SettledThreadCount(threadsBefore), threadsBefore);
+        EXPECT_EQ(CountIn("/proc/self/fd"), descriptorsBefore);
+    }
+    // A small folder starts none.
+    const std::string small = Fixture("small");
+    for (int i = 0; i < 10; ++i)
+        WriteFixtureFile(small + "/f" + std::to_string(i));
+    Folder smallFolder = BindPath(small);
+    IEnumIDList* enumerator = nullptr;
+    ASSERT_EQ(smallFolder->EnumObjects(nullptr, allItems, &enumerator), S_OK);
+    PITEMID_CHILD list = nullptr;
+    ULONG fetched = 0;
+    ASSERT_EQ(enumerator->Next(1, &list, &fetched), S_OK);
+    CoTaskMemFree(list);
+    EXPECT_EQ(CountIn("/proc/self/task"), threadsBefore);
+    enumerator->Release();
+}
+
+TEST_F(CapturedStatusTest, AnEntryRemovedBeforeItsStatusIsReadIsSkipped) {
+    const std::string root = Fixture("removed");
+    for (int i = 0; i < 200; ++i)
+        WriteFixtureFile(root + "/f" + std::to_string(i));
+    MakeFixtureFolder(root + "/d");
+    std::filesystem::create_symlink("f0", root + "/link");
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    // With no workers the consumer reads the status of each chunk of names as it gets there;
+    // the first fetch reads all names but only the first chunk's status.
+    SetWorkers(0);
+    const std::vector<std::u16string> order = Names(Enumerate(folder.get(), allItems));
+    ASSERT_EQ(order.size(), 202u);
+    IEnumIDList* enumerator = nullptr;
+    ASSERT_EQ(folder->EnumObjects(nullptr, allItems, &enumerator), S_OK);
+    PITEMID_CHILD list = nullptr;
+    ULONG fetched = 0;
+    ASSERT_EQ(enumerator->Next(1, &list, &fetched), S_OK);
+    CoTaskMemFree(list);
+    // Remove later entries (past the first chunk of 64) of each kind.
+    std::vector<std::u16string> removed;
+    bool file = false;
+    for (size_t index = 64; index < order.size(); ++index) {
+        const std::string name = Bytes(order[index]);
+        if (name == "d" || name == "link" || (!file && name[0] == 'f')) {
+            file = file || name[0] == 'f';
+            std::filesystem::remove(root + "/" + name);
+            removed.push_back(order[index]);
+        }
+    }
+    std::vector<std::u16string> rest;
+    while (enumerator->Next(1, &list, &fetched) == S_OK && fetched == 1) {
+        rest.push_back(NameOf(folder.get(), list, SHGDN_NORMAL));
+        CoTaskMemFree(list);
+    }
+    enumerator->Release();
+    std::vector<std::u16string> expected(order.begin() + 1, order.end());
+    for (const std::u16string& name : removed)
+        std::erase(expected, name);
+    EXPECT_EQ(rest, expected);
+    EXPECT_FALSE(removed.empty());
+}
+
+} // namespace
