@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 long PlainListing(const std::string& folder) {
     DIR* directory = ::opendir(folder.c_str());
     if (!directory)
@@ -21,4 +24,10 @@ long PlainListing(const std::string& folder) {
     }
     ::closedir(directory);
     return count + (bytes < 0 ? 1 : 0);
+}
+
+void PrintStatusThreadSetting() {
+    const char* setting = std::getenv("QUILLMERE_STATUS_THREADS");
+    std::printf("status read-ahead threads:          %s\n",
+                setting ? setting : "default (QUILLMERE_STATUS_THREADS=0 for none)");
 }

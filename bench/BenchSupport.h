@@ -9,6 +9,10 @@
 // entries seen, so the compiler keeps the work.
 long PlainListing(const std::string& folder);
 
+// Says how many threads read statuses ahead of the enumerations (QUILLMERE_STATUS_THREADS; 0 runs
+// everything on the calling thread), so that a figure is read with its setting.
+void PrintStatusThreadSetting();
+
 // The best of `runs` timings of `work`, in seconds: the least disturbed run.
 template <typename Work>
 double BestSeconds(int runs, Work work) {

@@ -1,8 +1,8 @@
 // How much the namespace costs over the file system itself, on a folder of 100,000 files:
 //   (a) a plain readdir + fstatat loop, the least any listing can do;
 //   (b) what a list row needs, through the Desktop: ParseDisplayName, BindToObject,
-//       EnumObjects, and per item its display name, type name and icon index, a status query
-//       on its parsing name, size text and date text.
+//       EnumObjects, and per item its display name, type name and icon index, its status (what
+//       the listing read, as a list row takes it), size text and date text.
 // Prints both times, the ratio b/a (the target is at most 1.5) and the memory an enumerated item
 // keeps alive. Run by hand: bench_namespace [file count].
 
@@ -88,7 +88,7 @@ size_t RecordBytes(const ITEMIDLIST* list) {
 
 // Time spent in each step of (b), summed over a run, when asked for.
 struct StepTimes {
-    double enumerate = 0, displayName = 0, fileInfo = 0, parsingName = 0, status = 0, sizeText = 0,
+    double enumerate = 0, displayName = 0, fileInfo = 0, status = 0, sizeText = 0,
            dateText = 0;
 };
 StepTimes* steps = nullptr;
@@ -162,16 +162,12 @@ RowCost NamespaceListing(const std::string& folderPath, bool keep) {
             SHGetFileInfoW(reinterpret_cast<LPCWSTR>(full), 0, &info, sizeof info,
                            SHGFI_PIDL | SHGFI_TYPENAME | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
         }
-        std::u16string parsing;
-        {
-            STEP(parsingName);
-            parsing = TakeName(folder, child, SHGDN_FORPARSING);
-        }
-        WIN32_FILE_ATTRIBUTE_DATA data{};
+        WIN32_FIND_DATAW data{};
         bool found;
         {
             STEP(status);
-            found = GetFileAttributesExW(parsing.c_str(), GetFileExInfoStandard, &data);
+            found = SUCCEEDED(SHGetDataFromIDListW(folder, child, SHGDFIL_FINDDATA, &data,
+                                                   static_cast<int>(sizeof data)));
         }
         if (found) {
             const std::int64_t size =
@@ -222,6 +218,7 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    PrintStatusThreadSetting();
     std::printf("making %d files...\n", count);
     const std::string root = MakeFolder(count);
     setenv("HOME", root.c_str(), 1); // nothing of this machine's home is read
@@ -253,9 +250,9 @@ int main(int argc, char** argv) {
     NamespaceListing(folder, false);
     steps = nullptr;
     std::printf("(b) by step, ns per item: enumerate %.0f, display name %.0f, type and icon %.0f, "
-                "parsing name %.0f, status query %.0f, size text %.0f, date text %.0f\n",
+                "status %.0f, size text %.0f, date text %.0f\n",
                 times.enumerate * 1e9 / count, times.displayName * 1e9 / count,
-                times.fileInfo * 1e9 / count, times.parsingName * 1e9 / count,
+                times.fileInfo * 1e9 / count,
                 times.status * 1e9 / count, times.sizeText * 1e9 / count,
                 times.dateText * 1e9 / count);
     std::error_code ignored;

@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    PrintStatusThreadSetting();
     std::printf("making %d folders...\n", count);
     const std::string root = MakeFolders(count);
     setenv("HOME", (root + "/home").c_str(), 1); // nothing of this machine's home is read

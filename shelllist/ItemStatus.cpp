@@ -1,14 +1,57 @@
 #include "shelllist/ItemStatus.h"
 
+#include <cstring>
 #include <string>
 
+#include "platform/framework/File.h"
 #include "platform/shellapi/ShellApi.h"
+
+namespace {
+
+constexpr std::int64_t ticksPerSecond = 10'000'000;
+constexpr std::int64_t secondsFrom1601To1970 = 11'644'473'600;
+
+std::int64_t SecondsSince1970(const FILETIME& time) {
+    const std::uint64_t ticks =
+        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    return static_cast<std::int64_t>(ticks / ticksPerSecond) - secondsFrom1601To1970;
+}
+
+bool IsChildList(LPCITEMIDLIST list) {
+    if (!list || list->mkid.cb == 0)
+        return false;
+    const auto* next = reinterpret_cast<const BYTE*>(list) + list->mkid.cb;
+    USHORT following = 0;
+    std::memcpy(&following, next, sizeof following);
+    return following == 0;
+}
+
+} // namespace
 
 ItemStatus ReadItemStatus(const ShellItemInfo* record) {
     ItemStatus item;
+    // A row's item: its folder answers from what its listing read, with no further query.
+    if (record->parentFolder && IsChildList(record->relativeIdList)) {
+        WIN32_FIND_DATAW data{};
+        const HRESULT result =
+            SHGetDataFromIDListW(record->parentFolder, record->relativeIdList, SHGDFIL_FINDDATA,
+                                 &data, static_cast<int>(sizeof data));
+        if (FAILED(result))
+            return item;
+        item.hasPath = item.hasStatus = true;
+        item.attribute = data.dwFileAttributes;
+        item.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        item.modificationTime = SecondsSince1970(data.ftLastWriteTime);
+        return item;
+    }
     std::u16string path;
     item.hasPath = SHGetPathFromIDListW(record->fullIdList, &path) != FALSE;
-    if (item.hasPath)
-        item.hasStatus = CFile::GetStatus(path.c_str(), item.status) != FALSE;
+    CFileStatus status;
+    if (item.hasPath && CFile::GetStatus(path.c_str(), status)) {
+        item.hasStatus = true;
+        item.attribute = status.attribute;
+        item.size = status.size;
+        item.modificationTime = status.modificationTime;
+    }
     return item;
 }

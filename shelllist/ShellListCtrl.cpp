@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/framework/Exceptions.h"
+#include "platform/framework/File.h"
 #include "platform/framework/MessageTable.h"
 #include "platform/framework/WaitCursor.h"
 #include "platform/shellapi/ShellApi.h"
@@ -435,10 +436,10 @@ CString CShellListCtrl::GetColumnText(int, int column, const ShellItemInfo* reco
         if (!item.hasPath || !item.hasStatus)
             return text;
         if (column == sizeColumn) {
-            if (!(item.status.attribute & (CFile::directory | CFile::volume)))
-                FormatSizeText(item.status.size, text);
+            if (!(item.attribute & (CFile::directory | CFile::volume)))
+                FormatSizeText(item.size, text);
         } else {
-            FormatDateText(item.status.modificationTime, text);
+            FormatDateText(item.modificationTime, text);
         }
         return text;
     }
@@ -535,15 +536,15 @@ int CShellListCtrl::CompareRowsDirectly(const ShellItemInfo* first, const ShellI
         if (!two.hasPath || !two.hasStatus)
             return 1;
         if (column == sizeColumn) {
-            if (one.status.attribute & CFile::directory)
+            if (one.attribute & CFile::directory)
                 return -1;
-            if (two.status.attribute & CFile::directory)
+            if (two.attribute & CFile::directory)
                 return 1;
-            return one.status.size < two.status.size ? -1
-                                                     : (one.status.size > two.status.size ? 1 : 0);
+            return one.size < two.size ? -1
+                                                     : (one.size > two.size ? 1 : 0);
         }
-        const std::int64_t left = one.status.modificationTime;
-        const std::int64_t right = two.status.modificationTime;
+        const std::int64_t left = one.modificationTime;
+        const std::int64_t right = two.modificationTime;
         return left < right ? -1 : (left > right ? 1 : 0);
     }
     case typeColumn: {

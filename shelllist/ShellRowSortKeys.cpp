@@ -4,6 +4,7 @@
 #include <climits>
 #include <unordered_map>
 
+#include "platform/framework/File.h"
 #include "platform/shellapi/ShellApi.h"
 #include "platform/win/WindowApi.h"
 #include "shelllist/ItemStatus.h"
@@ -57,9 +58,9 @@ ShellRowSortKeys::ShellRowSortKeys(int column, const std::vector<const ShellItem
             if (!item.hasPath || !item.hasStatus)
                 continue;
             key.status =
-                (item.status.attribute & CFile::directory) ? StatusKind::folder : StatusKind::other;
-            key.value = column == 1 ? static_cast<std::int64_t>(item.status.size)
-                                    : item.status.modificationTime;
+                (item.attribute & CFile::directory) ? StatusKind::folder : StatusKind::other;
+            key.value = column == 1 ? static_cast<std::int64_t>(item.size)
+                                    : item.modificationTime;
         }
     }
     for (size_t index = 0; index < count; ++index)

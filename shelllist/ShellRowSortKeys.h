@@ -1,8 +1,8 @@
 #pragma once
 // What one sort by Size, Type or Modified compares, read once per row before the sort instead of
 // twice per comparison: whether the item has a path and a status, whether it is a folder, its
-// size or modification time, its type name. Comparing keys gives exactly what comparing through
-// the file system gives at that moment.
+// size or modification time, its type name. The status is the one the rows show: what the
+// folder's listing read, so the order always agrees with the Size and Modified cells.
 
 #include <cstdint>
 #include <vector>

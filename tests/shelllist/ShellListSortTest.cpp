@@ -155,8 +155,8 @@ TEST_F(ShellListDesktopSortTest, TypeOrdersByTheTypeNamesIgnoringCase) {
     EXPECT_EQ(lstrcmpiW(u"Plain Text Document", u"plain text document"), 0);
 }
 
-// What a sort compares from keys read once per row is exactly what the comparison reads from the
-// file system for each pair.
+// What a sort compares from keys read once per row is exactly what the comparison of each pair
+// reads.
 TEST_F(ShellListDesktopSortTest, KeysReadOncePerSortCompareAsTheFileSystemDoes) {
     const int count = list->GetItemCount();
     for (int column = 0; column < 5; ++column) {
@@ -193,6 +193,23 @@ TEST_F(ShellListDesktopSortTest, ShowingOrRefreshingSortsByNameAgain) {
     EXPECT_EQ(list->sortColumn, 0);
     EXPECT_EQ(HeaderArrows(*list), (std::vector<int>{1, 0, 0, 0}));
     EXPECT_EQ(Names().front(), u"folder a");
+}
+
+// The Size order is that of the sizes the cells show, as the listing read them, even when a file
+// has grown since; a refresh shows and sorts by the new size.
+TEST_F(ShellListSortTest, SizeOrderFollowsTheShownSizesUntilARefresh) {
+    const std::string root = Fixture("growing");
+    WriteSizedFile(root + "/a.txt", 1000);
+    WriteSizedFile(root + "/b.txt", 3000);
+    ASSERT_EQ(Show(*list, root), S_OK);
+    WriteSizedFile(root + "/a.txt", 10000);
+    ClickColumn(*list, 1);
+    EXPECT_EQ(ColumnTexts(*list, 0), (std::vector<std::u16string>{u"a.txt", u"b.txt"}));
+    EXPECT_EQ(ColumnTexts(*list, 1), (std::vector<std::u16string>{u"1 KB", u"3 KB"}));
+    ASSERT_EQ(list->RefreshFolder(), S_OK);
+    ClickColumn(*list, 1);
+    EXPECT_EQ(ColumnTexts(*list, 0), (std::vector<std::u16string>{u"b.txt", u"a.txt"}));
+    EXPECT_EQ(ColumnTexts(*list, 1), (std::vector<std::u16string>{u"3 KB", u"10 KB"}));
 }
 
 TEST_F(ShellListSortTest, CustomDrawAsksForEveryCellAndGivesTheListColours) {
