@@ -388,17 +388,12 @@ const CShellListCtrl::RowFacts* CShellListCtrl::DescribedRow(const ShellItemInfo
         return nullptr;
     if (!rowFacts.describeTried) {
         rowFacts.describeTried = true;
-        SHFILEINFOW info{};
         // The flags of the name, type and icon queries in one call; its image list goes unused.
         rowFacts.described =
-            SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0, &info, sizeof info,
+            SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0,
+                           &rowFacts.description, sizeof rowFacts.description,
                            SHGFI_PIDL | SHGFI_DISPLAYNAME | SHGFI_TYPENAME | SHGFI_SYSICONINDEX |
                                SHGFI_SMALLICON | SHGFI_LINKOVERLAY) != 0;
-        if (rowFacts.described) {
-            rowFacts.displayName = info.szDisplayName;
-            rowFacts.typeName = info.szTypeName;
-            rowFacts.iconIndex = info.iIcon;
-        }
     }
     return rowFacts.described ? &rowFacts : nullptr;
 }
@@ -420,7 +415,8 @@ CString CShellListCtrl::GetColumnText(int, int column, const ShellItemInfo* reco
     case nameColumn:
     case typeColumn: {
         if (const RowFacts* facts = DescribedRow(record))
-            return column == nameColumn ? facts->displayName : facts->typeName;
+            return CString(column == nameColumn ? facts->description.szDisplayName
+                                                : facts->description.szTypeName);
         SHFILEINFOW info{};
         const UINT flags = SHGFI_PIDL | (column == nameColumn ? SHGFI_DISPLAYNAME : SHGFI_TYPENAME);
         if (!SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0, &info, sizeof info,
@@ -452,7 +448,7 @@ int CShellListCtrl::GetIconIndex(int, const ShellItemInfo* record) {
     if (!record)
         return -1;
     if (const RowFacts* facts = DescribedRow(record))
-        return facts->iconIndex;
+        return facts->description.iIcon;
     SHFILEINFOW info{};
     if (!SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0, &info, sizeof info,
                         SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_LINKOVERLAY))

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/framework/File.h"
+#include "platform/shellapi/ShellTypes.h"
 #include "shell/ShellItemInfo.h"
 #include "shelllist/ItemStatus.h"
 #include "shelllist/SortListCtrl.h"
@@ -92,11 +92,10 @@ private:
         // Null outside an insertion.
         const ShellItemInfo* record = nullptr;
         bool describeTried = false;
-        // Name, type and icon came from the one combined query.
+        // Name, type and icon came from the one combined query, kept as it answered so that
+        // each cell copies its text once.
         bool described = false;
-        CString displayName;
-        CString typeName;
-        int iconIndex = -1;
+        SHFILEINFOW description{};
         bool statusRead = false;
         ItemStatus status;
     };
