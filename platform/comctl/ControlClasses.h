@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "platform/win/WindowApi.h"
+#include "platform/win/WindowWidgets.h"
 
 class QFrame;
 
@@ -18,7 +19,7 @@ void RegisterStandardClass(LPCWSTR name, WNDPROC procedure, UINT classStyle,
 // The control's state, kept in its first extra slot from WM_NCCREATE to WM_NCDESTROY.
 template <typename State>
 State* ControlStateOf(HWND window) {
-    return reinterpret_cast<State*>(GetWindowLongPtrW(window, 0));
+    return reinterpret_cast<State*>(FirstExtraPointer(window));
 }
 
 QString TextOfCreate(const CREATESTRUCTW& create);

@@ -649,7 +649,7 @@ BOOL ListViewState::GetItem(LVITEMW* item) const {
 }
 
 BOOL ListViewState::SetItemText(int row, const LVITEMW* item) {
-    if (!item || !RowAt(row) || item->iSubItem < 0)
+    if (!item || row < 0 || static_cast<size_t>(row) >= rows.size() || item->iSubItem < 0)
         return FALSE;
     if (item->iSubItem > 0 && item->iSubItem >= static_cast<int>(columns.size()))
         return FALSE;

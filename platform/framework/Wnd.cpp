@@ -342,7 +342,7 @@ BOOL CWnd::DestroyWindow() {
 }
 
 LRESULT CWnd::FrameworkWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    CWnd* object = FromHandlePermanent(window);
+    CWnd* object = window ? LookUpPermanent(window) : nullptr;
     if (!object)
         return ForwardOrphanedMessage(window, message, wParam, lParam);
     LRESULT result = 0;
@@ -414,7 +414,7 @@ bool CWnd::RouteCommand(WPARAM wParam, LPARAM lParam, LRESULT& result) {
 
 bool CWnd::RouteNotify(WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (const auto* header = reinterpret_cast<const NMHDR*>(lParam)) {
-        if (CWnd* control = FromHandlePermanent(header->hwndFrom);
+        if (CWnd* control = header->hwndFrom ? LookUpPermanent(header->hwndFrom) : nullptr;
             control && control != this && control->OnChildNotify(WM_NOTIFY, wParam, lParam, result))
             return true;
     }

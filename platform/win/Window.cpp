@@ -378,6 +378,19 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index) {
     return value;
 }
 
+LONG_PTR FirstExtraPointer(HWND window) {
+    WindowObject* object = FindWindowObject(window);
+    if (!object)
+        return 0;
+    if (object->extraBytes.size() < sizeof(LONG_PTR)) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    LONG_PTR value = 0;
+    std::memcpy(&value, object->extraBytes.data(), sizeof value);
+    return value;
+}
+
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
     WindowObject* object = FindWindowObject(window);
     if (!object)

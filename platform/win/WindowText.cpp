@@ -39,6 +39,16 @@ int GetDlgCtrlID(HWND window) {
     return object && object->parent ? static_cast<int>(object->id) : 0;
 }
 
+HWND NotificationParent(HWND control, UINT_PTR* id) {
+    WindowObject* object = FindWindowObject(control);
+    if (!object) {
+        *id = 0;
+        return nullptr;
+    }
+    *id = static_cast<UINT_PTR>(object->parent ? static_cast<int>(object->id) : 0);
+    return object->parent ? object->parent : object->owner;
+}
+
 LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND control = GetDlgItem(dialog, id);
     return control ? SendMessageW(control, message, wParam, lParam) : 0;

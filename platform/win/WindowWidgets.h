@@ -41,6 +41,13 @@ public:
 };
 bool IsInsideQtDispatch();
 
+// What a control's notification needs in one window lookup: the window GetParent gives, with
+// GetDlgCtrlID's answer in *id; null (and *id 0) for a dead handle.
+HWND NotificationParent(HWND control, UINT_PTR* id);
+// GetWindowLongPtrW(window, 0) without the slot switch: the first extra pointer, where the
+// controls keep their state.
+LONG_PTR FirstExtraPointer(HWND window);
+
 // Whether WM_SETREDRAW FALSE holds the window's drawing.
 bool IsRedrawSuspended(HWND window);
 

@@ -288,6 +288,35 @@ TEST_F(WindowLifetimeTest, SlotsHoldTheirValues) {
     EXPECT_FALSE(IsWindowEnabled(child));
 }
 
+// Notifications and control state read a window through single lookups; each must answer what
+// the public calls answer, for every kind of window and for a dead handle.
+TEST_F(WindowLifetimeTest, CombinedLookupsAgreeWithThePublicCalls) {
+    HWND owner = MakeTopLevel();
+    HWND owned = MakeTopLevel(WS_POPUP | WS_CAPTION, 100, 100, owner);
+    SetWindowLongPtrW(owned, GWLP_ID, 9);
+    HWND child = MakeChild(owner, 42);
+    SetWindowLongPtrW(child, 0, 77);
+    HWND dead = MakeChild(owner, 43);
+    DestroyWindow(dead);
+    for (HWND window : {owner, owned, child, dead}) {
+        UINT_PTR id = 12345;
+        EXPECT_EQ(NotificationParent(window, &id), GetParent(window));
+        EXPECT_EQ(id, static_cast<UINT_PTR>(GetDlgCtrlID(window)));
+        SetLastError(0);
+        const LONG_PTR first = FirstExtraPointer(window);
+        const DWORD firstError = GetLastError();
+        SetLastError(0);
+        EXPECT_EQ(first, GetWindowLongPtrW(window, 0));
+        EXPECT_EQ(firstError, GetLastError());
+    }
+    UINT_PTR id = 0;
+    EXPECT_EQ(NotificationParent(child, &id), owner);
+    EXPECT_EQ(id, 42u);
+    EXPECT_EQ(NotificationParent(owned, &id), owner) << "a popup notifies its owner";
+    EXPECT_EQ(id, 0u) << "a window without a parent has no control id";
+    EXPECT_EQ(FirstExtraPointer(child), 77);
+}
+
 TEST_F(WindowLifetimeTest, ClassNamesIgnoreAsciiCase) {
     WNDCLASSW duplicate{};
     duplicate.lpfnWndProc = DefWindowProcW;
