@@ -33,6 +33,23 @@ FILETIME FileTimeOf(std::int64_t ticks) {
     return {static_cast<DWORD>(bits & 0xFFFFFFFF), static_cast<DWORD>(bits >> 32)};
 }
 
+// llround for the values met here (finite, not negative, far below 2^53) without the library
+// call: the part past the whole number is exact, so comparing it with one half rounds as llround.
+std::int64_t RoundHalfAway(double value) {
+    const auto whole = static_cast<std::int64_t>(value);
+    return value - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
+}
+
+// The calendar day of the last day number split on this thread: a date is often split twice in a
+// row (checked, then written), and a folder's times share few days.
+struct SplitDay {
+    std::int64_t dayNumber;
+    CivilDate civil;
+    unsigned weekday;
+    bool known;
+};
+thread_local SplitDay lastSplitDay{0, {0, 0, 0}, 0, false};
+
 } // namespace
 
 bool SplitAutomationDate(DATE date, bool wholeSeconds, CivilDateTime* parts) {
@@ -48,7 +65,7 @@ bool SplitAutomationDate(DATE date, bool wholeSeconds, CivilDateTime* parts) {
     const double fraction = std::fabs(date - wholeDays);
     const std::int64_t unit = wholeSeconds ? 1000 : 1;
     std::int64_t milliseconds =
-        std::llround(fraction * static_cast<double>(MillisecondsPerDay / unit)) * unit;
+        RoundHalfAway(fraction * static_cast<double>(MillisecondsPerDay / unit)) * unit;
     if (milliseconds >= MillisecondsPerDay) {
         milliseconds -= MillisecondsPerDay;
         ++days;
@@ -56,7 +73,10 @@ bool SplitAutomationDate(DATE date, bool wholeSeconds, CivilDateTime* parts) {
             return false;
     }
     const std::int64_t dayNumber = days + AutomationEpochDayNumber;
-    const CivilDate civil = DateOfDayNumber(dayNumber);
+    SplitDay& day = lastSplitDay;
+    if (!day.known || day.dayNumber != dayNumber)
+        day = {dayNumber, DateOfDayNumber(dayNumber), WeekdayOfDayNumber(dayNumber), true};
+    const CivilDate& civil = day.civil;
     parts->year = static_cast<int>(civil.year);
     parts->month = civil.month;
     parts->day = civil.day;
@@ -64,7 +84,7 @@ bool SplitAutomationDate(DATE date, bool wholeSeconds, CivilDateTime* parts) {
     parts->minute = static_cast<unsigned>(milliseconds / 60'000 % 60);
     parts->second = static_cast<unsigned>(milliseconds / 1000 % 60);
     parts->millisecond = static_cast<unsigned>(milliseconds % 1000);
-    parts->weekday = WeekdayOfDayNumber(dayNumber);
+    parts->weekday = day.weekday;
     return true;
 }
 

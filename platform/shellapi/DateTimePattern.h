@@ -21,6 +21,12 @@ public:
     // second); Append then asks the locale.
     bool IsCompiled() const { return compiled; }
     void Append(const CivilDateTime& time, std::u16string& text) const;
+    // The same text written into `out`, which has room for `room` units; returns its length, or
+    // npos when the text may not fit or only the locale writes it (Append then).
+    size_t Write(const CivilDateTime& time, char16_t* out, size_t room) const {
+        return longestText > 0 && longestText <= room ? static_cast<size_t>(Put(time, out) - out)
+                                                      : std::u16string::npos;
+    }
 
 private:
     enum class Field {

@@ -102,6 +102,13 @@ void CopyText(WCHAR* destination, size_t capacity, const std::u16string& text) {
     destination[copied] = 0;
 }
 
+// Items whose display name is their file-name bytes, converted.
+bool IsNamedByFileName(const ResolvedItem& item) {
+    return !item.isDesktop &&
+           (item.record.kind == ItemKind::Entry || item.record.kind == ItemKind::TrashEntry ||
+            item.record.kind == ItemKind::Drive);
+}
+
 // NormalNameOf, but the names that are file-name bytes convert into one buffer per thread: a
 // list row asks for every item's name.
 const std::u16string& DisplayNameOf(const ResolvedItem& item) {
@@ -127,8 +134,12 @@ bool IsSharedItem(const ResolvedItem& item) {
 
 DWORD_PTR Describe(const ResolvedItem& item, SHFILEINFOW* info, UINT flags) {
     if (info) {
-        if (flags & SHGFI_DISPLAYNAME)
-            CopyText(info->szDisplayName, MAX_PATH, DisplayNameOf(item));
+        if (flags & SHGFI_DISPLAYNAME) {
+            if (IsNamedByFileName(item))
+                PutWideFromFileName(item.record.name, info->szDisplayName, MAX_PATH);
+            else
+                CopyText(info->szDisplayName, MAX_PATH, DisplayNameOf(item));
+        }
         const bool wantsIcon = (flags & (SHGFI_SYSICONINDEX | SHGFI_ICON)) != 0;
         // A list row asks for both: the name's type is then looked up once.
         int index = -1;

@@ -18,6 +18,26 @@ std::string LowerAscii(std::string_view text) {
     return lower;
 }
 
+// The bit of a byte in a ByteSet: letters (either case) and digits have one each, the rest of
+// ASCII share the remaining bits, every other byte takes the last.
+constexpr std::array<std::uint64_t, 256> FoldedBits = [] {
+    std::array<std::uint64_t, 256> bits{};
+    unsigned next = 36;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        unsigned bit = 63;
+        if (byte >= 'a' && byte <= 'z')
+            bit = byte - 'a';
+        else if (byte >= 'A' && byte <= 'Z')
+            bit = byte - 'A';
+        else if (byte >= '0' && byte <= '9')
+            bit = 26 + byte - '0';
+        else if (byte < 0x80)
+            bit = 36 + (next++ - 36) % 27;
+        bits[byte] = std::uint64_t{1} << bit;
+    }
+    return bits;
+}();
+
 bool IsWildcard(char c) {
     return c == '*' || c == '?' || c == '[';
 }
@@ -195,24 +215,42 @@ void FileNameGlobs::Add(std::string_view pattern) {
             other.literal = lower.substr(at, end - at);
         at = end;
     }
-    for (const char c : other.literal) {
-        const auto byte = static_cast<unsigned char>(c);
-        other.literalBytes[byte / 64] |= std::uint64_t{1} << (byte % 64);
-    }
+    for (const char c : other.literal)
+        other.literalBytes |= FoldedBits[static_cast<unsigned char>(c)];
     if (IsWildcard(lower[0]))
         wildcardFirst.push_back(std::move(other));
     else
         byFirstByte[static_cast<unsigned char>(lower[0])].push_back(std::move(other));
 }
 
-bool FileNameGlobs::OtherPatternMayMatch(std::string_view lowerName,
-                                         const ByteSet& nameBytes) const {
-    // Most patterns' literals need a byte the name lacks, and are passed over without a search.
-    const auto mayContain = [&nameBytes](const OtherPattern& pattern) {
-        for (size_t word = 0; word < nameBytes.size(); ++word)
-            if ((pattern.literalBytes[word] & ~nameBytes[word]) != 0)
-                return false;
-        return true;
+bool FileNameGlobs::OtherPatternMayMatch(std::string_view name, ByteSet nameBytes) const {
+    // Most patterns' literals need a byte the name lacks, and are passed over without a search;
+    // the name is lower-cased only when one remains.
+    const auto mayContain = [nameBytes](const OtherPattern& pattern) {
+        return (pattern.literalBytes & ~nameBytes) == 0;
+    };
+    const std::vector<OtherPattern>* sameFirst =
+        name.empty() ? nullptr : &byFirstByte[static_cast<unsigned char>(LowerAscii(name[0]))];
+    const bool candidate =
+        (sameFirst && std::any_of(sameFirst->begin(), sameFirst->end(), mayContain)) ||
+        std::any_of(wildcardFirst.begin(), wildcardFirst.end(), mayContain);
+    return candidate && OtherPatternMatches(name, nameBytes);
+}
+
+bool FileNameGlobs::OtherPatternMatches(std::string_view name, ByteSet nameBytes) const {
+    // Names are short; a longer one is lower-cased on the heap.
+    char buffer[256];
+    std::string longName;
+    char* lower = buffer;
+    if (name.size() > sizeof buffer) {
+        longName.resize(name.size());
+        lower = longName.data();
+    }
+    for (size_t at = 0; at < name.size(); ++at)
+        lower[at] = LowerAscii(name[at]);
+    const std::string_view lowerName(lower, name.size());
+    const auto mayContain = [nameBytes](const OtherPattern& pattern) {
+        return (pattern.literalBytes & ~nameBytes) == 0;
     };
     if (!lowerName.empty()) {
         for (const OtherPattern& pattern : byFirstByte[static_cast<unsigned char>(lowerName[0])])
@@ -228,23 +266,10 @@ bool FileNameGlobs::OtherPatternMayMatch(std::string_view lowerName,
 }
 
 bool FileNameGlobs::SuffixKey(std::string_view name, std::string_view* key) const {
-    // Names are short; a longer one is lower-cased on the heap. The bytes the name has are
-    // gathered on the same pass.
-    char buffer[256];
-    std::string longName;
-    char* lower = buffer;
-    if (name.size() > sizeof buffer) {
-        longName.resize(name.size());
-        lower = longName.data();
-    }
-    ByteSet nameBytes{};
-    for (size_t at = 0; at < name.size(); ++at) {
-        const char c = LowerAscii(name[at]);
-        lower[at] = c;
-        const auto byte = static_cast<unsigned char>(c);
-        nameBytes[byte / 64] |= std::uint64_t{1} << (byte % 64);
-    }
-    if (OtherPatternMayMatch(std::string_view(lower, name.size()), nameBytes))
+    ByteSet nameBytes = 0;
+    for (const char c : name)
+        nameBytes |= FoldedBits[static_cast<unsigned char>(c)];
+    if (OtherPatternMayMatch(name, nameBytes))
         return false;
     size_t start = name.size();
     for (size_t dots = 0; dots < suffixDots;) {

@@ -27,17 +27,20 @@ public:
     bool SuffixKey(std::string_view name, std::string_view* key) const;
 
 private:
-    // A set of byte values, as bits.
-    using ByteSet = std::array<std::uint64_t, 4>;
+    // A set of byte values folded onto 64 bits (a letter's two cases share a bit, some other
+    // bytes share one too): a name whose set lacks a bit of a pattern's literal cannot
+    // match it.
+    using ByteSet = std::uint64_t;
     struct OtherPattern {
         std::string glob;    // lower-cased
         std::string literal; // the longest run of plain characters, which every match contains
-        // The bytes of `literal`, as bits: a name that lacks one of them cannot match.
-        std::array<std::uint64_t, 4> literalBytes{};
+        ByteSet literalBytes = 0;
     };
 
     void Add(std::string_view pattern);
-    bool OtherPatternMayMatch(std::string_view lowerName, const ByteSet& nameBytes) const;
+    bool OtherPatternMayMatch(std::string_view name, ByteSet nameBytes) const;
+    // The exact test, for names that passed the quick one.
+    bool OtherPatternMatches(std::string_view name, ByteSet nameBytes) const;
 
     size_t suffixDots = 1;
     // Patterns that begin with a plain character, by that character; then those that begin with

@@ -122,6 +122,28 @@ std::u16string WideFromFileName(std::string_view bytes) {
     return text;
 }
 
+size_t PutWideFromFileName(std::string_view bytes, char16_t* out, size_t capacity) {
+    const size_t room = capacity - 1;
+    const size_t limit = bytes.size() < room ? bytes.size() : room;
+    size_t at = 0;
+    for (; at < limit; ++at) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (byte >= 0x80)
+            break;
+        out[at] = byte;
+    }
+    if (at < limit) {
+        // Past the ASCII prefix a byte may take two units or none of its own: convert the rest
+        // and cut the whole as before.
+        const std::u16string rest = WideFromFileName(bytes.substr(at));
+        const size_t more = rest.size() < room - at ? rest.size() : room - at;
+        std::char_traits<char16_t>::copy(out + at, rest.data(), more);
+        at += more;
+    }
+    out[at] = 0;
+    return at;
+}
+
 void AssignFileNameFromWide(std::string* out, std::u16string_view text) {
     std::string& bytes = *out;
     size_t ascii = 0;

@@ -9,6 +9,9 @@
 std::u16string WideFromFileName(std::string_view bytes);
 // The same, appended to `out`: joins paths with no intermediate string.
 void AppendWideFromFileName(std::u16string* out, std::string_view bytes);
+// The same into `out`, cut to `capacity` - 1 units and zero-terminated (capacity >= 1); returns
+// the units written. ASCII names need no intermediate string.
+size_t PutWideFromFileName(std::string_view bytes, char16_t* out, size_t capacity);
 std::string FileNameFromWide(std::u16string_view text);
 // The same, into `out` (replacing what it held): a buffer kept across calls allocates no more.
 void AssignFileNameFromWide(std::string* out, std::u16string_view text);

@@ -250,7 +250,7 @@ HRESULT SHGetDataFromIDListW(IShellFolder* folder, PCUITEMID_CHILD child, int fo
     CapturedStatus status;
     if (entry && ReadCapturedStatus(record, &status)) {
         FindDataFromCapture(record, status, findData);
-        CopyFileName(WideFromFileName(record.name), findData);
+        PutWideFromFileName(record.name, findData->cFileName, MAX_PATH);
         return S_OK;
     }
     const std::u16string path = ParsingNameOfChild(folder, child);
@@ -266,7 +266,7 @@ HRESULT SHGetDataFromIDListW(IShellFolder* folder, PCUITEMID_CHILD child, int fo
     findData->nFileSizeHigh = attributes.nFileSizeHigh;
     findData->nFileSizeLow = attributes.nFileSizeLow;
     if (entry) {
-        CopyFileName(WideFromFileName(record.name), findData);
+        PutWideFromFileName(record.name, findData->cFileName, MAX_PATH);
     } else {
         // Home or a drive: the last component of the path ("/" for the root).
         const size_t end = path.find_last_not_of(u'/');

@@ -38,6 +38,10 @@ struct FileTypeCache {
     StringMap<FileType*> byRequestedMime; // the names callers use, aliases included
     StringMap<FileType*> bySuffix;
     StringMap<FileType*> byExactName;
+    // The last suffix looked up and its type: the names of a folder mostly share a few suffixes,
+    // and comparing a few bytes costs less than hashing them. Types are never removed.
+    std::string lastSuffix;
+    FileType* lastSuffixType = nullptr;
 };
 
 FileTypeCache& Cache() {
@@ -73,13 +77,23 @@ FileType& TypeOfFileName(std::string_view fileName) {
     std::string_view suffix;
     StringMap<FileType*>& map =
         FileNameGlobs::Instance().SuffixKey(fileName, &suffix) ? cache.bySuffix : cache.byExactName;
-    const std::string_view key = &map == &cache.bySuffix ? suffix : fileName;
-    if (const auto found = map.find(key); found != map.end())
-        return *found->second;
-    FileType& type = TypeOfMime(MimeTypeOfName(fileName), {});
-    if (&map == &cache.bySuffix || map.size() < ExactNameLimit)
-        map.emplace(std::string(key), &type);
-    return type;
+    const bool bySuffix = &map == &cache.bySuffix;
+    if (bySuffix && cache.lastSuffixType && suffix == cache.lastSuffix)
+        return *cache.lastSuffixType;
+    const std::string_view key = bySuffix ? suffix : fileName;
+    FileType* type = nullptr;
+    if (const auto found = map.find(key); found != map.end()) {
+        type = found->second;
+    } else {
+        type = &TypeOfMime(MimeTypeOfName(fileName), {});
+        if (bySuffix || map.size() < ExactNameLimit)
+            map.emplace(std::string(key), type);
+    }
+    if (bySuffix) {
+        cache.lastSuffix.assign(suffix);
+        cache.lastSuffixType = type;
+    }
+    return *type;
 }
 
 FileType& TypeOfMimeName(std::string_view mimeType) {

@@ -340,3 +340,56 @@ TEST_F(DateTest, PatternsMatchTheLocalesFormatter) {
 }
 
 } // namespace
+
+// Splitting rounds half a millisecond (or second) away as llround does, and a day remembered
+// from the last split never leaks into the next date's.
+TEST_F(DateTest, SplitsRoundAndChangeDayAsTheCalendarDoes) {
+    const auto reference = [](DATE date, bool wholeSeconds, CivilDateTime* parts) {
+        const double wholeDays = std::trunc(date);
+        std::int64_t days = static_cast<std::int64_t>(wholeDays);
+        const std::int64_t unit = wholeSeconds ? 1000 : 1;
+        std::int64_t ms =
+            std::llround(std::fabs(date - wholeDays) * static_cast<double>(86'400'000 / unit)) *
+            unit;
+        if (ms >= 86'400'000) {
+            ms -= 86'400'000;
+            ++days;
+        }
+        // Day 0 is 1899-12-30, Julian day 2415019.
+        const QDate day = QDate::fromJulianDay(2415019 + days);
+        *parts = {day.year(),
+                  static_cast<unsigned>(day.month()),
+                  static_cast<unsigned>(day.day()),
+                  static_cast<unsigned>(ms / 3'600'000),
+                  static_cast<unsigned>(ms / 60'000 % 60),
+                  static_cast<unsigned>(ms / 1000 % 60),
+                  static_cast<unsigned>(ms % 1000),
+                  static_cast<unsigned>(day.dayOfWeek() % 7)};
+    };
+    std::vector<DATE> dates;
+    for (const double day : {0.0, 1.0, -1.0, 44931.0, 44932.0, -657434.0, 2958465.0}) {
+        for (const double ms : {0.5, 1.5, 499.5, 500.0, 999.5, 86'399'499.5, 86'399'500.0,
+                                86'399'999.5, 43'200'000.0}) {
+            const double fraction = ms / 86'400'000.0;
+            for (const double offset :
+                 {fraction, std::nextafter(fraction, 0.0), std::nextafter(fraction, 1.0)})
+                dates.push_back(day < 0 ? day - offset : day + offset);
+        }
+    }
+    for (const bool wholeSeconds : {false, true}) {
+        for (const DATE date : dates) {
+            CivilDateTime expected{};
+            reference(date, wholeSeconds, &expected);
+            CivilDateTime parts{};
+            if (!SplitAutomationDate(date, wholeSeconds, &parts)) {
+                // Only the last day's last instants round past the calendar.
+                EXPECT_GE(date, 2958465.0) << date;
+                continue;
+            }
+            EXPECT_EQ(std::memcmp(&parts, &expected, sizeof parts), 0)
+                << date << " " << wholeSeconds << ": " << parts.year << "-" << parts.month << "-"
+                << parts.day << " " << parts.hour << ":" << parts.minute << ":" << parts.second
+                << "." << parts.millisecond << " w" << parts.weekday;
+        }
+    }
+}

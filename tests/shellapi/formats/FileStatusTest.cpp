@@ -213,3 +213,28 @@ TEST_F(FileStatusTest, LongPaths) {
 }
 
 } // namespace
+
+// Names written straight into a fixed buffer read as the converted name cut to the buffer.
+TEST(FileNameTextTest, PutNamesAreTheConvertedNamesCut) {
+    const std::string longAscii(300, 'a');
+    const std::string accentAtEnd = std::string(258, 'b') + "\xc3\xa9z";
+    const std::string fourBytesAtCut = std::string(258, 'c') + "\xf0\x9f\x98\x80";
+    for (const std::string& name :
+         {std::string("plain.txt"), std::string(""), std::string("\xc3\xa9t\xc3\xa9"),
+          std::string("ab\xff\xfe"
+                      "cd"),
+          std::string("x\xe2\x82"), longAscii, accentAtEnd, fourBytesAtCut, std::string(259, 'd'),
+          std::string(260, 'e')}) {
+        for (const size_t capacity : {size_t{1}, size_t{2}, size_t{5}, size_t{260}}) {
+            std::u16string expected = WideFromFileName(name);
+            if (expected.size() > capacity - 1)
+                expected.resize(capacity - 1);
+            std::u16string out(capacity + 1, u'#');
+            const size_t length = PutWideFromFileName(name, out.data(), capacity);
+            EXPECT_EQ(length, expected.size()) << name.size() << " " << capacity;
+            EXPECT_EQ(out.substr(0, length), expected) << name.size() << " " << capacity;
+            EXPECT_EQ(out[length], u'\0');
+            EXPECT_EQ(out[capacity], u'#'); // nothing past the buffer
+        }
+    }
+}

@@ -256,3 +256,102 @@ TEST_F(FileTypesTest, TypeIconsComeFromTheThemeOrTheStyle) {
 }
 
 } // namespace
+
+// The quick test that no whole-name pattern can match must never pass over one that does:
+// SuffixKey answers as trying every such pattern on the lower-cased name would.
+TEST_F(FileTypesTest, SuffixKeysAgreeWithTryingEveryPattern) {
+    const std::vector<std::string> patterns = {"*.txt",       "*.tar.gz",    "*.TXT",
+                                               "*.[1-9]",     "Makefile",    "README*",
+                                               "*~",          "*.so.[0-9]*", "[0-9][0-9][0-9].vdr",
+                                               "*,v",         "*%",          "core",
+                                               "sconscript.*"};
+    const FileNameGlobs globs(patterns);
+    const std::vector<std::string> others = {
+        "makefile", "readme*", "*~",   "*.so.[0-9]*", "[0-9][0-9][0-9].vdr",
+        "*,v",      "*%",      "core", "sconscript.*"};
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        return text;
+    };
+    for (const char* name : {"Makefile",
+                             "MAKEFILE",
+                             "makefile.txt",
+                             "xMakefile",
+                             "README",
+                             "readme.TXT",
+                             "ReadMe7",
+                             "read.me",
+                             "notes.txt~",
+                             "notes~.txt",
+                             "libc.so.6",
+                             "LIBC.SO.6",
+                             "libc.so.x",
+                             "libc.so",
+                             "123.vdr",
+                             "123.VDR",
+                             "12v.vdr",
+                             "a123.vdr",
+                             "file,v",
+                             "FILE,V",
+                             "file,v.txt",
+                             "50%",
+                             "5%.txt",
+                             "core",
+                             "CORE",
+                             "core.txt",
+                             "corex",
+                             "sconscript.py",
+                             "SConscript.PY",
+                             "a.b.c.txt",
+                             "archive.tar.gz",
+                             "ARCHIVE.TAR.GZ",
+                             "x.tar.gz.txt",
+                             "noext",
+                             "v6",
+                             "vdr123",
+                             "..txt",
+                             ".txt",
+                             "",
+                             "x",
+                             "photo.1",
+                             "photo.v",
+                             "IMG_0016.JPG",
+                             "Track 7.mp3",
+                             "data9120",
+                             "report 3.tar.gz",
+                             "\xc3\xa9t\xc3\xa9.txt",
+                             "\xff\xfe~"}) {
+        const std::string lowered = lower(name);
+        bool whole = false;
+        for (const std::string& pattern : others)
+            whole = whole || GlobMatches(pattern, lowered);
+        std::string_view key;
+        const bool bySuffix = globs.SuffixKey(name, &key);
+        if (whole) {
+            EXPECT_FALSE(bySuffix) << name;
+            continue;
+        }
+        // The last two dot-separated parts decide (the longest suffix pattern has two dots).
+        const std::string_view full(name);
+        size_t start = full.size();
+        for (int dots = 0; dots < 2 && start > 0; ++dots) {
+            const size_t dot = full.rfind('.', start - 1);
+            if (dot == std::string_view::npos)
+                break;
+            start = dot;
+        }
+        if (start == 0) {
+            EXPECT_FALSE(bySuffix) << name;
+            continue;
+        }
+        ASSERT_TRUE(bySuffix) << name;
+        EXPECT_EQ(key, full.substr(start)) << name;
+    }
+    // Names of the same suffix in turn with other names: the type of the last suffix looked up
+    // is never another name's.
+    for (int round = 0; round < 2; ++round)
+        for (const char* name : {"a.txt", "b.TXT", "Makefile", "c.txt", "d.png", "e.txt", "README",
+                                 "f.png", "x.tar.gz", "y.gz", "z.tar.gz", "noext", "g.txt"})
+            ASSERT_EQ(Narrow(FileTypeName(name)), Narrow(FileTypeNameUncached(name))) << name;
+}
