@@ -122,6 +122,46 @@ std::string MakeDriveRecord(std::string_view mountPoint, std::string_view displa
 std::string MakeTrashEntryRecord(std::string_view trashDirectory, std::string_view trashFileName,
                                  std::string_view originalName, BYTE flags, SpecialFile special);
 
+// The flags (without ItemFlag::Status) and name of a well-formed entry record, read from its
+// header alone: exactly the records ReadItemRecord accepts as entries. Sorting a folder reads
+// two records per comparison, n log n times.
+[[gnu::always_inline]] inline bool PeekEntry(const SHITEMID* record, BYTE* flags,
+                                             std::string_view* name) {
+    const auto* bytes = reinterpret_cast<const BYTE*>(record);
+    const unsigned size = static_cast<unsigned>(bytes[0]) | static_cast<unsigned>(bytes[1]) << 8;
+    if (size <= itemHeaderSize)
+        return false;
+    // Tag, kind, flags and special type in one word.
+    const std::uint32_t head =
+        static_cast<std::uint32_t>(bytes[2]) | static_cast<std::uint32_t>(bytes[3]) << 8 |
+        static_cast<std::uint32_t>(bytes[4]) << 16 | static_cast<std::uint32_t>(bytes[5]) << 24;
+    constexpr std::uint32_t entryTag = itemFormatTag | static_cast<std::uint32_t>(ItemKind::Entry)
+                                                           << 8;
+    constexpr std::uint32_t firstBadSpecial =
+        (static_cast<std::uint32_t>(SpecialFile::BlockDevice) + 1) << 24;
+    if ((head & 0xFFFF) != entryTag || head >= firstBadSpecial)
+        return false;
+    const BYTE header = static_cast<BYTE>(head >> 16);
+    unsigned start = itemHeaderSize;
+    if (header & ItemFlag::Status)
+        start += CapturedStatusSize(header, static_cast<BYTE>(head >> 24));
+    if (size <= start)
+        return false;
+    *flags = static_cast<BYTE>(header & ~ItemFlag::Status);
+    *name = std::string_view(reinterpret_cast<const char*>(bytes + start), size - start);
+    return true;
+}
+
+// The order of two entries before their names decide: a root drive first (no listed entry is
+// one), then folders. Zero when the names must decide.
+inline int CompareEntryFlags(BYTE first, BYTE second) {
+    // The lower key comes first; the root bit outranks the folder bit.
+    constexpr unsigned ranked = ItemFlag::RootDrive | ItemFlag::Folder;
+    const unsigned a = ~static_cast<unsigned>(first) & ranked;
+    const unsigned b = ~static_cast<unsigned>(second) & ranked;
+    return a == b ? 0 : (a < b ? -1 : 1);
+}
+
 // List helpers. Null lists count as empty.
 // Inline: every comparison of a sort walks records with these.
 inline USHORT RecordSize(const void* record) {

@@ -460,30 +460,6 @@ SFGAOF AttributesOf(const ItemRecord& record, const ItemParent& parent, SFGAOF r
     return bits & requested;
 }
 
-namespace {
-
-// The flags and name of a well-formed entry record, read from its header alone: what
-// ReadItemRecord accepts as an entry. Sorting a folder compares entries n log n times.
-[[gnu::always_inline]] inline bool PeekEntry(const SHITEMID* record, BYTE* flags,
-                                             std::string_view* name) {
-    const auto* bytes = reinterpret_cast<const BYTE*>(record);
-    const USHORT size = RecordSize(record);
-    if (size <= itemHeaderSize || bytes[2] != itemFormatTag ||
-        bytes[3] != static_cast<BYTE>(ItemKind::Entry) ||
-        bytes[5] > static_cast<BYTE>(SpecialFile::BlockDevice))
-        return false;
-    const BYTE header = bytes[4];
-    const size_t start =
-        itemHeaderSize + ((header & ItemFlag::Status) ? CapturedStatusSize(header, bytes[5]) : 0);
-    if (size <= start)
-        return false;
-    *flags = static_cast<BYTE>(header & ~ItemFlag::Status);
-    *name = std::string_view(reinterpret_cast<const char*>(bytes + start), size - start);
-    return true;
-}
-
-} // namespace
-
 int CompareRecords(const SHITEMID* first, const SHITEMID* second) {
     BYTE aFlags;
     BYTE bFlags;
@@ -492,12 +468,8 @@ int CompareRecords(const SHITEMID* first, const SHITEMID* second) {
     if (first && second && PeekEntry(first, &aFlags, &aName) &&
         PeekEntry(second, &bFlags, &bName)) {
         // The same steps as below for two entries (same rank, same kind).
-        const bool aRoot = (aFlags & ItemFlag::RootDrive) != 0;
-        if (aRoot != ((bFlags & ItemFlag::RootDrive) != 0))
-            return aRoot ? -1 : 1;
-        const bool aFolder = (aFlags & ItemFlag::Folder) != 0;
-        if (aFolder != ((bFlags & ItemFlag::Folder) != 0))
-            return aFolder ? -1 : 1;
+        if (const int flags = CompareEntryFlags(aFlags, bFlags))
+            return flags;
         if (const int names = CompareNaturalNames(aName, bName))
             return names;
         return CompareRawRecords(first, second);

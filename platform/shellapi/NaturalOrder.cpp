@@ -108,49 +108,26 @@ size_t SharedLength(std::string_view first, std::string_view second) {
     return at;
 }
 
-} // namespace
+// The walk's end: a name that goes on comes after; then case, then the bytes decide.
+int CompareEnds(std::string_view first, size_t i, std::string_view second, size_t j, int cased) {
+    const bool firstLeft = i < first.size();
+    const bool secondLeft = j < second.size();
+    if (firstLeft != secondLeft)
+        return firstLeft ? 1 : -1;
+    if (cased)
+        return cased;
+    const size_t common = first.size() < second.size() ? first.size() : second.size();
+    if (const int bytes = common ? std::memcmp(first.data(), second.data(), common) : 0)
+        return bytes < 0 ? -1 : 1;
+    if (first.size() != second.size())
+        return first.size() < second.size() ? -1 : 1;
+    return 0;
+}
 
-// One walk decides all three orders: the first folded difference decides; the first difference
-// in case, seen on the way, breaks a folded tie; the bytes break the rest (leading zeros).
-int CompareNaturalNames(std::string_view first, std::string_view second) {
-    // The shared bytes compare equal in every order; the walk starts where they end, or where a
-    // step that may go on past them begins.
-    size_t i = SharedLength(first, second);
-    size_t j = i;
-    int cased = 0;
-    size_t runStart = i;
-    while (runStart > 0 && IsDigit(first[runStart - 1]))
-        --runStart;
-    if (runStart < i) {
-        // Inside a digit run (a digit always starts a step of its own). After a shared
-        // significant digit both numbers' digits line up: the longer rest is the larger number,
-        // else the first byte that differs decides. After shared zeros only, the zeros go on
-        // being skipped.
-        bool significant = false;
-        for (size_t k = runStart; k < i && !significant; ++k)
-            significant = first[k] != '0';
-        if (significant) {
-            size_t endFirst = i;
-            while (endFirst < first.size() && IsDigit(first[endFirst]))
-                ++endFirst;
-            size_t endSecond = j;
-            while (endSecond < second.size() && IsDigit(second[endSecond]))
-                ++endSecond;
-            if (endFirst != endSecond)
-                return endFirst < endSecond ? -1 : 1;
-            if (endFirst > i) // both go on with digits, so they differ at i
-                return static_cast<unsigned char>(first[i]) < static_cast<unsigned char>(second[i])
-                           ? -1
-                           : 1;
-        } else if (const int numbers = CompareNumbers(first, i, second, j)) {
-            return numbers;
-        }
-    } else {
-        // Back to the start of a code point: a step never spans an ASCII byte.
-        while (i > 0 && static_cast<unsigned char>(first[i - 1]) >= 0x80)
-            --i;
-        j = i;
-    }
+// The walk on from `i` and `j`, over code points of any kind: names that are not plain ASCII,
+// kept apart so that the ASCII walk stays lean.
+[[gnu::noinline]] int CompareFrom(std::string_view first, size_t i, std::string_view second,
+                                  size_t j, int cased) {
     while (i < first.size() && j < second.size()) {
         const auto a = static_cast<unsigned char>(first[i]);
         const auto b = static_cast<unsigned char>(second[j]);
@@ -188,16 +165,70 @@ int CompareNaturalNames(std::string_view first, std::string_view second) {
         i += lengthA;
         j += lengthB;
     }
-    const bool firstLeft = i < first.size();
-    const bool secondLeft = j < second.size();
-    if (firstLeft != secondLeft)
-        return firstLeft ? 1 : -1;
-    if (cased)
-        return cased;
-    const size_t common = first.size() < second.size() ? first.size() : second.size();
-    if (const int bytes = common ? std::memcmp(first.data(), second.data(), common) : 0)
-        return bytes < 0 ? -1 : 1;
-    if (first.size() != second.size())
-        return first.size() < second.size() ? -1 : 1;
-    return 0;
+    return CompareEnds(first, i, second, j, cased);
+}
+
+} // namespace
+
+// One walk decides all three orders: the first folded difference decides; the first difference
+// in case, seen on the way, breaks a folded tie; the bytes break the rest (leading zeros).
+int CompareNaturalNames(std::string_view first, std::string_view second) {
+    // The shared bytes compare equal in every order; the walk starts where they end, or where a
+    // step that may go on past them begins.
+    size_t i = SharedLength(first, second);
+    size_t j = i;
+    int cased = 0;
+    if (i > 0 && IsDigit(first[i - 1])) {
+        // Inside a digit run (a digit always starts a step of its own). After a shared
+        // significant digit both numbers' digits line up: the longer rest is the larger number,
+        // else the first byte that differs decides. After shared zeros only, the zeros go on
+        // being skipped. The nearest significant digit back is usually the one before.
+        bool significant = false;
+        for (size_t k = i; k > 0 && IsDigit(first[k - 1]) && !significant; --k)
+            significant = first[k - 1] != '0';
+        if (significant) {
+            size_t end = i;
+            while (end < first.size() && end < second.size() && IsDigit(first[end]) &&
+                   IsDigit(second[end]))
+                ++end;
+            const bool firstLonger = end < first.size() && IsDigit(first[end]);
+            const bool secondLonger = end < second.size() && IsDigit(second[end]);
+            if (firstLonger != secondLonger)
+                return firstLonger ? 1 : -1;
+            if (end > i) // both go on with digits, so they differ at i
+                return static_cast<unsigned char>(first[i]) < static_cast<unsigned char>(second[i])
+                           ? -1
+                           : 1;
+        } else if (const int numbers = CompareNumbers(first, i, second, j)) {
+            return numbers;
+        }
+    } else {
+        // Back to the start of a code point: a step never spans an ASCII byte.
+        while (i > 0 && static_cast<unsigned char>(first[i - 1]) >= 0x80)
+            --i;
+        j = i;
+    }
+    while (i < first.size() && j < second.size()) {
+        const auto a = static_cast<unsigned char>(first[i]);
+        const auto b = static_cast<unsigned char>(second[j]);
+        if (a >= 0x80 || b >= 0x80)
+            return CompareFrom(first, i, second, j, cased);
+        // Plain ASCII, one byte each.
+        if (IsDigit(a) && IsDigit(b)) {
+            if (const int numbers = CompareNumbers(first, i, second, j))
+                return numbers;
+            continue;
+        }
+        if (a != b) {
+            const unsigned char fa = FoldAscii(a);
+            const unsigned char fb = FoldAscii(b);
+            if (fa != fb)
+                return fa < fb ? -1 : 1;
+            if (!cased)
+                cased = a < b ? -1 : 1;
+        }
+        ++i;
+        ++j;
+    }
+    return CompareEnds(first, i, second, j, cased);
 }

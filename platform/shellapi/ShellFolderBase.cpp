@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/shellapi/ItemProperties.h"
+#include "platform/shellapi/NaturalOrder.h"
 #include "platform/shellapi/ShellApi.h"
 
 HRESULT MakeStrRet(const std::u16string& text, STRRET* name) {
@@ -75,7 +76,20 @@ HRESULT CShellFolderBase::BindToStorage(PCUIDLIST_RELATIVE, IBindCtx*, REFIID, v
 HRESULT CShellFolderBase::CompareIDs(LPARAM, PCUIDLIST_RELATIVE first, PCUIDLIST_RELATIVE second) {
     if (!first || !second)
         return E_INVALIDARG;
-    const int result = CompareItemLists(first, second);
+    // The sorts' case, two entries differing in folder flag or name: their first records decide,
+    // as in CompareItemLists, without its walk. Equal names (the same record) take the full road.
+    int result = 0;
+    BYTE aFlags;
+    BYTE bFlags;
+    std::string_view aName;
+    std::string_view bName;
+    if (PeekEntry(&first->mkid, &aFlags, &aName) && PeekEntry(&second->mkid, &bFlags, &bName)) {
+        result = CompareEntryFlags(aFlags, bFlags);
+        if (!result)
+            result = CompareNaturalNames(aName, bName);
+    }
+    if (!result)
+        result = CompareItemLists(first, second);
     // A success code whose low 16 bits, read as signed, carry the order.
     return static_cast<HRESULT>(static_cast<USHORT>(static_cast<short>(result)));
 }

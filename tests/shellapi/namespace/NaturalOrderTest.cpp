@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/shellapi/ItemIdFormat.h"
+#include "platform/shellapi/ItemProperties.h"
 #include "platform/shellapi/NaturalOrder.h"
 #include "tests/shellapi/namespace/NamespaceFixture.h"
 
@@ -340,6 +341,135 @@ TEST_F(CompareIdsTest, MultiRecordListsCompareRecordByRecord) {
     EXPECT_LT(Compare(desktop.get(), rootFolder.get(), rootFile.get()), 0);
     EXPECT_LT(Compare(desktop.get(), rootFile.get(), mediaFolder.get()), 0); // "/" first
     EXPECT_LT(Compare(desktop.get(), justRoot.get(), rootFile.get()), 0);    // parent first
+}
+
+// The order of two lists as plainly stated, from fully read records only: what the comparison's
+// shortcuts for entries must agree with.
+namespace reference {
+
+// A record's bytes as if it carried no status block.
+std::string WithoutStatus(const SHITEMID* record) {
+    const auto* bytes = reinterpret_cast<const BYTE*>(record);
+    std::string out(reinterpret_cast<const char*>(bytes), RecordSize(record));
+    if (out.size() > itemHeaderSize && bytes[2] == itemFormatTag &&
+        bytes[3] == static_cast<BYTE>(ItemKind::Entry) && (bytes[4] & ItemFlag::Status)) {
+        const size_t block = CapturedStatusSize(bytes[4], bytes[5]);
+        if (out.size() > itemHeaderSize + block) {
+            out.erase(itemHeaderSize, block);
+            out[4] = static_cast<char>(bytes[4] & ~ItemFlag::Status);
+            out[0] = static_cast<char>(out.size() & 0xFF);
+            out[1] = static_cast<char>(out.size() >> 8);
+        }
+    }
+    return out;
+}
+
+int Rank(ItemKind kind) {
+    return kind == ItemKind::Home       ? 0
+           : kind == ItemKind::Computer ? 1
+           : kind == ItemKind::Trash    ? 2
+                                        : 3;
+}
+
+int CompareRecord(const SHITEMID* first, const SHITEMID* second) {
+    ItemRecord a;
+    ItemRecord b;
+    const bool aValid = ReadItemRecord(first, &a);
+    const bool bValid = ReadItemRecord(second, &b);
+    if (aValid != bValid)
+        return aValid ? -1 : 1;
+    if (aValid) {
+        if (Rank(a.kind) != Rank(b.kind))
+            return Rank(a.kind) < Rank(b.kind) ? -1 : 1;
+        if (a.Has(ItemFlag::RootDrive) != b.Has(ItemFlag::RootDrive))
+            return a.Has(ItemFlag::RootDrive) ? -1 : 1;
+        if (a.IsFolder() != b.IsFolder())
+            return a.IsFolder() ? -1 : 1;
+        if (const int names = CompareNaturalNames(a.name, b.name))
+            return Sign(names);
+        if (a.kind != b.kind)
+            return a.kind < b.kind ? -1 : 1;
+    }
+    return Sign(WithoutStatus(first).compare(WithoutStatus(second)));
+}
+
+int CompareLists(PCUIDLIST_RELATIVE first, PCUIDLIST_RELATIVE second) {
+    const SHITEMID* a = &first->mkid;
+    const SHITEMID* b = &second->mkid;
+    for (;; a = NextRecord(a), b = NextRecord(b)) {
+        if (RecordSize(a) == 0 || RecordSize(b) == 0)
+            return RecordSize(a) == RecordSize(b) ? 0 : (RecordSize(a) == 0 ? -1 : 1);
+        if (const int result = CompareRecord(a, b))
+            return result;
+    }
+}
+
+} // namespace reference
+
+TEST_F(CompareIdsTest, ShortcutsAgreeWithThePlainOrderOverAwkwardRecords) {
+    const CapturedStatus one{1, 2, StatusBit::ReadOnly};
+    const CapturedStatus two{99, 98, StatusBit::HasSubfolder};
+    const auto entry = [](const std::string& name, BYTE flags, SpecialFile special = {},
+                          const CapturedStatus* status = nullptr) {
+        return MakeEntryRecord(name, flags, special, status);
+    };
+    const auto damaged = [](std::string record, size_t at, BYTE value) {
+        record[at] = static_cast<char>(value);
+        return record;
+    };
+    const std::string computer = MakeVirtualRecord(ItemKind::Computer);
+    const std::string root = MakeDriveRecord("/", "File System", ItemFlag::RootDrive);
+    const std::vector<std::string> records = {
+        MakeVirtualRecord(ItemKind::Home),
+        computer,
+        MakeVirtualRecord(ItemKind::Trash),
+        root,
+        MakeDriveRecord("/media/a", "alpha", ItemFlag::Removable),
+        MakeTrashEntryRecord("~/.local/share/Trash", "alpha", "alpha", 0, {}),
+        MakeTrashEntryRecord("~/.local/share/Trash", "alpha.2", "alpha", ItemFlag::Hidden, {}),
+        entry("alpha", 0),
+        entry("alpha", 0, {}, &one),
+        entry("alpha", 0, {}, &two),
+        entry("Alpha", 0, {}, &one),
+        entry("alpha", ItemFlag::Hidden, {}, &one),
+        entry(".alpha", ItemFlag::Hidden),
+        entry("alpha", ItemFlag::Folder, {}, &one),
+        entry("alpha", ItemFlag::Folder),
+        entry("alpha", ItemFlag::Folder | ItemFlag::Link, {}, &two),
+        entry("alpha", ItemFlag::Link | ItemFlag::BrokenLink, {}, &one),
+        entry("alpha", 0, SpecialFile::Fifo, &one),
+        entry("alpha", 0, SpecialFile::BlockDevice),
+        entry("alpha", ItemFlag::RootDrive), // no listed entry, but a record all the same
+        entry("file9", 0, {}, &one),
+        entry("file10", 0),
+        entry("file010", 0, {}, &two),
+        entry("\xc3\xa4", 0, {}, &one),
+        entry("x", 0, SpecialFile::Socket, &two),        // one name byte after a 9-byte block
+        damaged(entry("alpha", 0), 4, ItemFlag::Status), // too short for a block
+        damaged(entry("alpha", 0, {}, &one), 5, 9),      // unknown special type
+        damaged(entry("alpha", 0, {}, &one), 2, 0x72),   // foreign tag
+        damaged(entry("alphabet-soup", 0), 4, ItemFlag::Status), // a block eats the name
+        damaged(entry("alpha", 0), 3, 9),                        // unknown kind
+        damaged(entry("alpha", 0, {}, &one), 3, static_cast<BYTE>(ItemKind::Drive)),
+        std::string("\x06\x00\x71\x05\x00\x00", 6), // an entry without a name
+        std::string("\x04\x00\x71\x05", 4),         // shorter than a header
+    };
+    std::vector<IdList> lists;
+    for (const std::string& record : records) {
+        lists.push_back(IdList(MakeIdList(record)));
+        lists.push_back(IdList(MakeIdList(record + entry("child", 0, {}, &one))));
+        lists.push_back(IdList(MakeIdList(computer + root + record)));
+    }
+    Folder desktop = DesktopFolder();
+    for (size_t i = 0; i < lists.size(); ++i) {
+        for (size_t j = 0; j < lists.size(); ++j) {
+            const int expected = reference::CompareLists(lists[i].get(), lists[j].get());
+            ASSERT_EQ(Sign(Compare(desktop.get(), lists[i].get(), lists[j].get())), expected)
+                << i << " vs " << j;
+            ASSERT_EQ(Sign(CompareItemLists(lists[i].get(), lists[j].get())), expected)
+                << i << " vs " << j;
+        }
+    }
 }
 
 TEST_F(CompareIdsTest, SortsAHundredThousandNamesQuickly) {
