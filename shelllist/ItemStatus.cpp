@@ -8,21 +8,16 @@
 
 namespace {
 
-constexpr std::int64_t ticksPerSecond = 10'000'000;
-constexpr std::int64_t secondsFrom1601To1970 = 11'644'473'600;
-
-std::int64_t SecondsSince1970(const FILETIME& time) {
-    const std::uint64_t ticks =
-        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    return static_cast<std::int64_t>(ticks / ticksPerSecond) - secondsFrom1601To1970;
-}
-
+// One record, then the terminator: what a folder's child list is.
 bool IsChildList(LPCITEMIDLIST list) {
-    if (!list || list->mkid.cb == 0)
+    if (!list)
         return false;
-    const auto* next = reinterpret_cast<const BYTE*>(list) + list->mkid.cb;
+    USHORT first = 0;
+    std::memcpy(&first, list, sizeof first);
+    if (first == 0)
+        return false;
     USHORT following = 0;
-    std::memcpy(&following, next, sizeof following);
+    std::memcpy(&following, reinterpret_cast<const BYTE*>(list) + first, sizeof following);
     return following == 0;
 }
 

@@ -14,13 +14,13 @@ constexpr std::int64_t ticksPerSecond = 10'000'000;
 // Seconds from 1601-01-01, where file times count from, to 1970-01-01.
 constexpr std::int64_t secondsFrom1601To1970 = 11'644'473'600;
 
+} // namespace
+
 std::int64_t SecondsSince1970(const FILETIME& time) {
     const std::uint64_t ticks =
         (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
     return static_cast<std::int64_t>(ticks / ticksPerSecond) - secondsFrom1601To1970;
 }
-
-} // namespace
 
 BOOL CFile::GetStatus(LPCWSTR path, CFileStatus& status) {
     WIN32_FILE_ATTRIBUTE_DATA data{};

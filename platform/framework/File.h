@@ -6,6 +6,7 @@
 
 #include "platform/framework/Object.h"
 #include "platform/framework/String.h"
+#include "platform/shellapi/ShellTypes.h"
 
 struct CFileStatus {
     // Seconds since 1970-01-01 UTC, whole seconds (earlier times are negative).
@@ -19,6 +20,9 @@ struct CFileStatus {
     // The path as asked for.
     CString fullName;
 };
+
+// Whole seconds since 1970-01-01 UTC of a file time, as CFileStatus keeps times.
+std::int64_t SecondsSince1970(const FILETIME& time);
 
 class CFile : public CObject {
 public:

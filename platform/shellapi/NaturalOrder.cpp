@@ -124,6 +124,27 @@ int CompareEnds(std::string_view first, size_t i, std::string_view second, size_
     return 0;
 }
 
+// One step of the walk over two ASCII bytes: a digit run each, or one byte each. Non-zero when
+// the step decides; `cased` keeps the first difference in case seen on the way.
+[[gnu::always_inline]] inline int AsciiStep(std::string_view first, size_t& i,
+                                            std::string_view second, size_t& j, int& cased) {
+    const auto a = static_cast<unsigned char>(first[i]);
+    const auto b = static_cast<unsigned char>(second[j]);
+    if (IsDigit(a) && IsDigit(b))
+        return CompareNumbers(first, i, second, j);
+    if (a != b) {
+        const unsigned char fa = FoldAscii(a);
+        const unsigned char fb = FoldAscii(b);
+        if (fa != fb)
+            return fa < fb ? -1 : 1;
+        if (!cased)
+            cased = a < b ? -1 : 1;
+    }
+    ++i;
+    ++j;
+    return 0;
+}
+
 // The walk on from `i` and `j`, over code points of any kind: names that are not plain ASCII,
 // kept apart so that the ASCII walk stays lean.
 [[gnu::noinline]] int CompareFrom(std::string_view first, size_t i, std::string_view second,
@@ -132,22 +153,8 @@ int CompareEnds(std::string_view first, size_t i, std::string_view second, size_
         const auto a = static_cast<unsigned char>(first[i]);
         const auto b = static_cast<unsigned char>(second[j]);
         if (a < 0x80 && b < 0x80) {
-            // The common case: plain ASCII, one byte each.
-            if (IsDigit(a) && IsDigit(b)) {
-                if (const int numbers = CompareNumbers(first, i, second, j))
-                    return numbers;
-                continue;
-            }
-            if (a != b) {
-                const unsigned char fa = FoldAscii(a);
-                const unsigned char fb = FoldAscii(b);
-                if (fa != fb)
-                    return fa < fb ? -1 : 1;
-                if (!cased)
-                    cased = a < b ? -1 : 1;
-            }
-            ++i;
-            ++j;
+            if (const int step = AsciiStep(first, i, second, j, cased))
+                return step;
             continue;
         }
         size_t lengthA;
@@ -213,22 +220,8 @@ int CompareNaturalNames(std::string_view first, std::string_view second) {
         const auto b = static_cast<unsigned char>(second[j]);
         if (a >= 0x80 || b >= 0x80)
             return CompareFrom(first, i, second, j, cased);
-        // Plain ASCII, one byte each.
-        if (IsDigit(a) && IsDigit(b)) {
-            if (const int numbers = CompareNumbers(first, i, second, j))
-                return numbers;
-            continue;
-        }
-        if (a != b) {
-            const unsigned char fa = FoldAscii(a);
-            const unsigned char fb = FoldAscii(b);
-            if (fa != fb)
-                return fa < fb ? -1 : 1;
-            if (!cased)
-                cased = a < b ? -1 : 1;
-        }
-        ++i;
-        ++j;
+        if (const int step = AsciiStep(first, i, second, j, cased))
+            return step;
     }
     return CompareEnds(first, i, second, j, cased);
 }
