@@ -9,6 +9,11 @@
 // entries seen, so the compiler keeps the work.
 long PlainListing(const std::string& folder);
 
+// A new temporary root holding "files": `count` files with numbered names of mixed stems and
+// extensions, sizes and modification times spread per file, then `folders` subfolders.
+// Returns the root; the caller removes it.
+std::string MakeFileFolder(int count, int folders);
+
 // Says how many threads read statuses ahead of the enumerations (QUILLMERE_STATUS_THREADS; 0 runs
 // everything on the calling thread), so that a figure is read with its setting.
 void PrintStatusThreadSetting();

@@ -32,34 +32,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string MakeFolder(int count) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-bench-XXXXXX");
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    const std::string folder = pattern + "/files";
-    std::filesystem::create_directories(folder);
-    const char* stems[] = {"report ", "IMG_", "notes-", "Track ", "data"};
-    const char* suffixes[] = {".txt", ".jpg", ".png", ".pdf", ".tar.gz", ".cpp", ".mp3", ""};
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    for (int i = 0; i < count; ++i) {
-        const std::string name = stems[i % 5] + std::to_string(i) + suffixes[(i / 5) % 8];
-        const int file = ::openat(fd, name.c_str(), O_CREAT | O_WRONLY, 0644);
-        if (file < 0)
-            std::abort();
-        const std::string content(static_cast<size_t>((i * 7919) % 5000), 'x');
-        if (!content.empty() && ::write(file, content.data(), content.size()) < 0)
-            std::abort();
-        // Times spread over a few years, so that dates and the Modified sort differ per row.
-        const timespec times[2] = {{1'500'000'000 + i * 997L, 0}, {1'500'000'000 + i * 997L, 0}};
-        ::futimens(file, times);
-        ::close(file);
-    }
-    for (int i = 0; i < 20; ++i)
-        std::filesystem::create_directory(folder + "/folder " + std::to_string(i));
-    ::close(fd);
-    return pattern;
-}
-
 class BenchParent : public CWnd {};
 
 } // namespace
@@ -70,7 +42,7 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     PrintStatusThreadSetting();
     std::printf("making %d files...\n", count);
-    const std::string root = MakeFolder(count);
+    const std::string root = MakeFileFolder(count, 20);
     setenv("HOME", root.c_str(), 1); // nothing of this machine's home is read
     QApplication application(argc, argv);
     const std::string folder = root + "/files";

@@ -31,28 +31,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string MakeFolder(int count) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-bench-XXXXXX");
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    const std::string folder = pattern + "/files";
-    std::filesystem::create_directories(folder);
-    const char* stems[] = {"report ", "IMG_", "notes-", "Track ", "data"};
-    const char* suffixes[] = {".txt", ".jpg", ".png", ".pdf", ".tar.gz", ".cpp", ".mp3", ""};
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    for (int i = 0; i < count; ++i) {
-        const std::string name = stems[i % 5] + std::to_string(i) + suffixes[(i / 5) % 8];
-        const int file = ::openat(fd, name.c_str(), O_CREAT | O_WRONLY, 0644);
-        if (file < 0)
-            std::abort();
-        if (i % 3 == 0 && ::write(file, "some content\n", 13) != 13)
-            std::abort();
-        ::close(file);
-    }
-    ::close(fd);
-    return pattern;
-}
-
 std::u16string TakeName(IShellFolder* folder, PCUITEMID_CHILD list, SHGDNF flags) {
     STRRET name{};
     if (FAILED(folder->GetDisplayNameOf(list, flags, &name)) || name.uType != STRRET_WSTR)
@@ -88,8 +66,7 @@ size_t RecordBytes(const ITEMIDLIST* list) {
 
 // Time spent in each step of (b), summed over a run, when asked for.
 struct StepTimes {
-    double enumerate = 0, displayName = 0, fileInfo = 0, status = 0, sizeText = 0,
-           dateText = 0;
+    double enumerate = 0, displayName = 0, fileInfo = 0, status = 0, sizeText = 0, dateText = 0;
 };
 StepTimes* steps = nullptr;
 
@@ -220,7 +197,7 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     PrintStatusThreadSetting();
     std::printf("making %d files...\n", count);
-    const std::string root = MakeFolder(count);
+    const std::string root = MakeFileFolder(count, 0);
     setenv("HOME", root.c_str(), 1); // nothing of this machine's home is read
     QGuiApplication application(argc, argv);
     const std::string folder = root + "/files";
@@ -252,9 +229,8 @@ int main(int argc, char** argv) {
     std::printf("(b) by step, ns per item: enumerate %.0f, display name %.0f, type and icon %.0f, "
                 "status %.0f, size text %.0f, date text %.0f\n",
                 times.enumerate * 1e9 / count, times.displayName * 1e9 / count,
-                times.fileInfo * 1e9 / count,
-                times.status * 1e9 / count, times.sizeText * 1e9 / count,
-                times.dateText * 1e9 / count);
+                times.fileInfo * 1e9 / count, times.status * 1e9 / count,
+                times.sizeText * 1e9 / count, times.dateText * 1e9 / count);
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
     return 0;
