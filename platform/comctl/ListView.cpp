@@ -15,6 +15,7 @@
 #include "platform/comctl/ListModel.h"
 #include "platform/comctl/ListViewState.h"
 #include "platform/comctl/ListWidgets.h"
+#include "platform/comctl/StableSort.h"
 #include "platform/comctl/ViewSupport.h"
 #include "platform/win/ImageListQt.h"
 #include "platform/win/WindowWidgets.h"
@@ -789,7 +790,7 @@ BOOL ListViewState::SortItems(LPARAM sortData, PFNLVCOMPARE compare) {
     keys.reserve(rows.size());
     for (const ListRow& row : rows)
         keys.emplace_back(row.param, static_cast<uint32_t>(keys.size()));
-    std::stable_sort(keys.begin(), keys.end(), [compare, sortData](const auto& a, const auto& b) {
+    StableSort(keys, [compare, sortData](const auto& a, const auto& b) {
         return compare(a.first, b.first, sortData) < 0;
     });
     if (keys.size() != rows.size())
