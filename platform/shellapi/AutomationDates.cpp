@@ -80,10 +80,13 @@ bool SplitAutomationDate(DATE date, bool wholeSeconds, CivilDateTime* parts) {
     parts->year = static_cast<int>(civil.year);
     parts->month = civil.month;
     parts->day = civil.day;
-    parts->hour = static_cast<unsigned>(milliseconds / 3'600'000);
-    parts->minute = static_cast<unsigned>(milliseconds / 60'000 % 60);
-    parts->second = static_cast<unsigned>(milliseconds / 1000 % 60);
-    parts->millisecond = static_cast<unsigned>(milliseconds % 1000);
+    // Less than a day of milliseconds: 32-bit division is cheaper.
+    const auto dayMilliseconds = static_cast<std::uint32_t>(milliseconds);
+    const std::uint32_t seconds = dayMilliseconds / 1000;
+    parts->hour = seconds / 3600;
+    parts->minute = seconds / 60 % 60;
+    parts->second = seconds % 60;
+    parts->millisecond = dayMilliseconds % 1000;
     parts->weekday = day.weekday;
     return true;
 }

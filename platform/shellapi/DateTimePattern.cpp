@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -112,7 +113,46 @@ DateTimePattern::DateTimePattern(const QLocale& locale, QStringView format)
                 break;
             }
         }
+        longestText += PutSlack;
+        if (!PrepareSteps())
+            longestText = 0;
     }
+}
+
+bool DateTimePattern::PrepareSteps() {
+    bool fits = true;
+    const auto add = [this, &fits](const std::u16string& text) {
+        const size_t offset = pool.size();
+        pool += text;
+        if (pool.size() > 0xFFFF)
+            fits = false;
+        return TextRef{static_cast<std::uint16_t>(offset), static_cast<std::uint16_t>(text.size())};
+    };
+    const auto addAll = [&add](const auto& names, auto& refs) {
+        for (size_t i = 0; i < names.size(); ++i)
+            refs[i] = add(names[i]);
+    };
+    addAll(shortMonthNames, shortMonthRefs);
+    addAll(longMonthNames, longMonthRefs);
+    addAll(shortDayNames, shortDayRefs);
+    addAll(longDayNames, longDayRefs);
+    for (const Token& token : tokens) {
+        if (token.field == Field::Literal && !steps.empty()) {
+            const TextRef tail = add(token.text);
+            steps.back().tailOffset = tail.offset;
+            steps.back().tailLength = tail.length;
+            continue;
+        }
+        const TextRef morning = add(token.field == Field::AmPm ? token.text : std::u16string());
+        const TextRef afternoon = add(token.lateText);
+        const TextRef tail = add(token.field == Field::Literal ? token.text : std::u16string());
+        steps.push_back({token.field, static_cast<std::uint16_t>(token.width), tail.offset,
+                         tail.length, morning.offset, morning.length, afternoon.offset,
+                         afternoon.length});
+    }
+    // Room for the word-wide reads of the last texts.
+    pool.append(PutSlack + 1, u'\0');
+    return fits && pool.size() <= 0xFFFF;
 }
 
 void DateTimePattern::Compile(QStringView format) {
@@ -274,16 +314,23 @@ void DateTimePattern::Append(const CivilDateTime& time, std::u16string& text) co
 }
 
 char16_t* DateTimePattern::Put(const CivilDateTime& time, char16_t* out) const {
-    // Pieces are a few units long: a plain loop beats a copy call.
-    const auto put = [&out](const std::u16string& piece) {
-        for (const char16_t unit : piece)
-            *out++ = unit;
+    const char16_t* texts = pool.data();
+    // Texts are mostly one to four units: those go as one word, longer ones unit by unit.
+    const auto put = [&out, texts](std::uint16_t offset, std::uint16_t length) {
+        const char16_t* from = texts + offset;
+        if (length <= PutSlack + 1) {
+            std::memcpy(out, from, (PutSlack + 1) * sizeof(char16_t));
+        } else {
+            for (std::uint16_t at = 0; at < length; ++at)
+                out[at] = from[at];
+        }
+        out += length;
     };
+    const auto putName = [&put](const TextRef& name) { put(name.offset, name.length); };
     const auto year = static_cast<std::uint64_t>(time.year);
-    for (const Token& token : tokens) {
-        switch (token.field) {
+    for (const Step& step : steps) {
+        switch (step.field) {
         case Field::Literal:
-            put(token.text);
             break;
         case Field::TwoDigitYear:
             out = numbers.PutPadded(year % 100, 2, out);
@@ -292,39 +339,43 @@ char16_t* DateTimePattern::Put(const CivilDateTime& time, char16_t* out) const {
             out = numbers.PutPadded(year, 4, out);
             break;
         case Field::Month:
-            out = numbers.PutPadded(time.month, token.width, out);
+            out = numbers.PutPadded(time.month, step.width, out);
             break;
         case Field::ShortMonthName:
-            put(shortMonthNames[time.month - 1]);
+            putName(shortMonthRefs[time.month - 1]);
             break;
         case Field::LongMonthName:
-            put(longMonthNames[time.month - 1]);
+            putName(longMonthRefs[time.month - 1]);
             break;
         case Field::Day:
-            out = numbers.PutPadded(time.day, token.width, out);
+            out = numbers.PutPadded(time.day, step.width, out);
             break;
         case Field::ShortDayName:
-            put(shortDayNames[time.weekday]);
+            putName(shortDayRefs[time.weekday]);
             break;
         case Field::LongDayName:
-            put(longDayNames[time.weekday]);
+            putName(longDayRefs[time.weekday]);
             break;
         case Field::Hour24:
-            out = numbers.PutPadded(time.hour, token.width, out);
+            out = numbers.PutPadded(time.hour, step.width, out);
             break;
         case Field::Hour12:
-            out = numbers.PutPadded(time.hour % 12 == 0 ? 12 : time.hour % 12, token.width, out);
+            out = numbers.PutPadded(time.hour % 12 == 0 ? 12 : time.hour % 12, step.width, out);
             break;
         case Field::Minute:
-            out = numbers.PutPadded(time.minute, token.width, out);
+            out = numbers.PutPadded(time.minute, step.width, out);
             break;
         case Field::Second:
-            out = numbers.PutPadded(time.second, token.width, out);
+            out = numbers.PutPadded(time.second, step.width, out);
             break;
         case Field::AmPm:
-            put(time.hour < 12 ? token.text : token.lateText);
+            if (time.hour < 12)
+                put(step.morningOffset, step.morningLength);
+            else
+                put(step.afternoonOffset, step.afternoonLength);
             break;
         }
+        put(step.tailOffset, step.tailLength);
     }
     return out;
 }

@@ -21,8 +21,9 @@ public:
     // second); Append then asks the locale.
     bool IsCompiled() const { return compiled; }
     void Append(const CivilDateTime& time, std::u16string& text) const;
-    // The same text written into `out`, which has room for `room` units; returns its length, or
-    // npos when the text may not fit or only the locale writes it (Append then).
+    // The same text written into `out`, which has room for `room` units (units past the text may
+    // be written too); returns its length, or npos when the text may not fit or only the locale
+    // writes it (Append then).
     size_t Write(const CivilDateTime& time, char16_t* out, size_t room) const {
         return longestText > 0 && longestText <= room ? static_cast<size_t>(Put(time, out) - out)
                                                       : std::u16string::npos;
@@ -52,7 +53,29 @@ private:
         std::u16string lateText; // the afternoon text of AmPm
     };
 
+    // Put's form of a field and the literal text after it (in `pool`); a leading literal is a
+    // Literal step with only its tail.
+    struct Step {
+        Field field;
+        std::uint16_t width;
+        std::uint16_t tailOffset;
+        std::uint16_t tailLength;
+        std::uint16_t morningOffset; // AmPm's texts
+        std::uint16_t morningLength;
+        std::uint16_t afternoonOffset;
+        std::uint16_t afternoonLength;
+    };
+    // Put writes short texts a whole word at a time: this many units past the end may be written
+    // (and are then written over or left past the text).
+    static constexpr size_t PutSlack = 3;
+    struct TextRef {
+        std::uint16_t offset;
+        std::uint16_t length;
+    };
+
     void Compile(QStringView format);
+    // Lays the tokens and names out for Put; false when they do not fit the pool's offsets.
+    bool PrepareSteps();
     // The compiled pattern written into `out`, which has room for `longestText` units.
     char16_t* Put(const CivilDateTime& time, char16_t* out) const;
 
@@ -67,4 +90,11 @@ private:
     bool compiled = false;
     // The most units any date takes (numbers counted at their widest); 0 when Put cannot be used.
     size_t longestText = 0;
+    // The names and texts Put copies, one after the other.
+    std::u16string pool;
+    std::vector<Step> steps;
+    std::array<TextRef, 12> shortMonthRefs{};
+    std::array<TextRef, 12> longMonthRefs{};
+    std::array<TextRef, 7> shortDayRefs{};
+    std::array<TextRef, 7> longDayRefs{};
 };

@@ -34,6 +34,8 @@ LocaleNumberText::LocaleNumberText(const QLocale& locale) : locale(locale) {
         }
         digitUnits[digit] = digits[digit][0];
     }
+    for (unsigned pair = 0; pair < 100; ++pair)
+        digitPairs[pair] = {digitUnits[pair / 10], digitUnits[pair % 10]};
     for (unsigned length = 1; length <= MaximumDigits; ++length) {
         const std::string probe(ProbeDigits, length);
         const std::u16string text = WideOf(locale.toString(std::stoull(probe)));
@@ -52,6 +54,20 @@ LocaleNumberText::LocaleNumberText(const QLocale& locale) : locale(locale) {
             pieces.back().text += text[at++];
         }
         layoutKnown[length] = position == length;
+        if (layoutKnown[length] && singleUnitDigits) {
+            FlatLayout& flat = flatByLength[length];
+            for (const Piece& piece : pieces) {
+                if (piece.digitPosition >= 0) {
+                    flat.flatText += u'\0';
+                    flat.digitAt.push_back(static_cast<signed char>(piece.digitPosition));
+                    continue;
+                }
+                flat.flatText += piece.text;
+                flat.digitAt.insert(flat.digitAt.end(), piece.text.size(), -1);
+            }
+            flatKnown[length] = true;
+            plainLength[length] = flat.flatText.size() == length;
+        }
         layoutByLength[length] = std::move(pieces);
     }
 }
@@ -69,6 +85,37 @@ void LocaleNumberText::AppendGrouped(std::uint64_t value, std::u16string& text) 
         else
             text += digits[static_cast<size_t>(decimal[piece.digitPosition] - '0')];
     }
+}
+
+size_t LocaleNumberText::WriteGrouped(std::uint64_t value, char16_t* out, size_t room) const {
+    // Sizes are mostly a few digits, which locales write without separators.
+    if (value < 100 && plainLength[value < 10 ? 1 : 2]) {
+        if (value < 10) {
+            if (room < 1)
+                return std::u16string::npos;
+            out[0] = digitUnits[value];
+            return 1;
+        }
+        if (room < 2)
+            return std::u16string::npos;
+        std::memcpy(out, &digitPairs[value], sizeof digitPairs[value]);
+        return 2;
+    }
+    char decimal[MaximumDigits];
+    const unsigned length = DecimalDigits(value, decimal);
+    if (!flatKnown[length])
+        return std::u16string::npos;
+    const FlatLayout& flat = flatByLength[length];
+    const size_t units = flat.flatText.size();
+    if (units > room)
+        return std::u16string::npos;
+    const char16_t* text = flat.flatText.data();
+    const signed char* digitAt = flat.digitAt.data();
+    for (size_t at = 0; at < units; ++at) {
+        const int digit = digitAt[at];
+        out[at] = digit < 0 ? text[at] : digitUnits[static_cast<size_t>(decimal[digit] - '0')];
+    }
+    return units;
 }
 
 char16_t* LocaleNumberText::PutPaddedLong(std::uint64_t value, unsigned width,

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ public:
 
     // As QLocale::toString(value) writes it.
     void AppendGrouped(std::uint64_t value, std::u16string& text) const;
+    // The same text written into `out`, which has room for `room` units; returns its length, or
+    // npos when it does not fit or is not put together in place (AppendGrouped then).
+    size_t WriteGrouped(std::uint64_t value, char16_t* out, size_t room) const;
     // Zero-padded to at least `width` digits and never grouped, as date and time fields are.
     void AppendPadded(std::uint64_t value, unsigned width, std::u16string& text) const;
     // Whether every digit is one code unit; PutPadded may be used only then.
@@ -24,18 +28,18 @@ public:
     char16_t* PutPadded(std::uint64_t value, unsigned width, char16_t* out) const {
         // Date and time fields are mostly one or two digits.
         if (value < 100 && width <= 2) {
-            if (value >= 10 || width == 2)
-                *out++ = digitUnits[value / 10];
-            *out++ = digitUnits[value % 10];
+            if (value >= 10 || width == 2) {
+                std::memcpy(out, &digitPairs[value], sizeof digitPairs[value]);
+                return out + 2;
+            }
+            *out++ = digitUnits[value];
             return out;
         }
         // Years.
         if (value >= 1000 && value < 10000 && width <= 4) {
-            *out++ = digitUnits[value / 1000];
-            *out++ = digitUnits[value / 100 % 10];
-            *out++ = digitUnits[value / 10 % 10];
-            *out++ = digitUnits[value % 10];
-            return out;
+            std::memcpy(out, &digitPairs[value / 100], sizeof digitPairs[value / 100]);
+            std::memcpy(out + 2, &digitPairs[value % 100], sizeof digitPairs[value % 100]);
+            return out + 4;
         }
         return PutPaddedLong(value, width, out);
     }
@@ -54,6 +58,18 @@ private:
     // Most locales write each digit as one code unit: numbers are then put together in place.
     bool singleUnitDigits = false;
     std::array<char16_t, 10> digitUnits{};
+    // The two units of each number from 00 to 99, as stored in memory.
+    std::array<std::array<char16_t, 2>, 100> digitPairs{};
     std::array<std::vector<Piece>, MaximumDigits + 1> layoutByLength;
     std::array<bool, MaximumDigits + 1> layoutKnown{};
+    // Each length's layout unit by unit, when its digits are single units: the position of the
+    // digit a unit shows, or -1 for a unit of `flatText`.
+    struct FlatLayout {
+        std::u16string flatText;
+        std::vector<signed char> digitAt;
+    };
+    std::array<FlatLayout, MaximumDigits + 1> flatByLength;
+    std::array<bool, MaximumDigits + 1> flatKnown{};
+    // Lengths written as the bare digits.
+    std::array<bool, MaximumDigits + 1> plainLength{};
 };

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <vector>
 
+#include "platform/shellapi/CivilDate.h"
 #include "platform/shellapi/DateTimePattern.h"
 #include "platform/shellapi/FormatSupport.h"
 #include "platform/shellapi/ShellApi.h"
@@ -152,6 +154,46 @@ TEST_F(DateTest, EveryDateComesBackTheSame) {
     EXPECT_GT(checked, 500000);
 }
 
+// The quick 32-bit calendar forms give the era forms' answers for every day they take, on both
+// sides of where they hand over, and round trip.
+TEST_F(DateTest, QuickCalendarFormsMatchTheEraForms) {
+    const auto same = [](const CivilDate& left, const CivilDate& right) {
+        return left.year == right.year && left.month == right.month && left.day == right.day;
+    };
+    std::vector<std::int64_t> dayNumbers;
+    // Every day from 0000-01-01 to 10000-01-01, then every 13th to past the last file time.
+    for (std::int64_t day = -719528 - 400; day <= 2'932'897; ++day)
+        dayNumbers.push_back(day);
+    for (std::int64_t day = 2'932'897; day <= 10'600'000; day += 13)
+        dayNumbers.push_back(day);
+    for (const std::int64_t edge : {std::int64_t{-719468}, LastQuickMarchDay - 719468})
+        for (std::int64_t day = edge - 800; day <= edge + 800; ++day)
+            dayNumbers.push_back(day);
+    for (const std::int64_t far : {std::int64_t{-1'000'000'000'000}, std::int64_t{-146097 * 7 - 1},
+                                   std::int64_t{5'000'000'000}, std::int64_t{1'000'000'000'000}})
+        dayNumbers.push_back(far);
+    for (const std::int64_t day : dayNumbers) {
+        const CivilDate quick = DateOfDayNumber(day);
+        const CivilDate general = DateOfDayNumberInEras(day);
+        ASSERT_TRUE(same(quick, general))
+            << day << ": " << quick.year << "-" << quick.month << "-" << quick.day << " vs "
+            << general.year << "-" << general.month << "-" << general.day;
+        ASSERT_EQ(DayNumberOfDate(quick.year, quick.month, quick.day), day) << day;
+    }
+    // Days past the month's end count on, as in the era form.
+    std::vector<std::int64_t> years;
+    for (std::int64_t year = -2; year <= 31000; year += year < 10'001 ? 1 : 7)
+        years.push_back(year);
+    for (std::int64_t year = 999'000; year <= 1'001'000; ++year)
+        years.push_back(year);
+    for (const std::int64_t year : years)
+        for (unsigned month = 1; month <= 12; ++month)
+            for (const unsigned day : {1u, 28u, 29u, 30u, 31u, 0u, 400u})
+                ASSERT_EQ(DayNumberOfDate(year, month, day),
+                          DayNumberOfDateInEras(year, month, day))
+                    << year << "-" << month << "-" << day;
+}
+
 TEST_F(DateTest, FileTimesAreUniversalTime) {
     SYSTEMTIME time{};
     FILETIME zero{0, 0};
@@ -225,6 +267,55 @@ TEST_F(DateTest, AutomationStringsAreCountedAndTerminated) {
     SysFreeString(text);
     SysFreeString(empty);
     EXPECT_EQ(LiveAutomationStrings(), before);
+}
+
+// Blocks are used again once freed: every string, short or long, made from a text or a length,
+// has its own length, text and end, whatever was freed before it.
+TEST_F(DateTest, AutomationStringsOfEveryLengthKeepTheirText) {
+    const long before = LiveAutomationStrings();
+    std::u16string source;
+    for (int i = 0; i < 200; ++i)
+        source += static_cast<char16_t>(u'a' + i % 26);
+    const auto check = [&](BSTR text, size_t length) {
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(SysStringLen(text), length);
+        std::uint32_t prefix = 0;
+        std::memcpy(&prefix, reinterpret_cast<char*>(text) - sizeof prefix, sizeof prefix);
+        EXPECT_EQ(prefix, length * 2);
+        EXPECT_EQ(std::u16string(text, length), source.substr(0, length));
+        EXPECT_EQ(text[length], u'\0');
+    };
+    for (size_t round = 0; round < 3; ++round) {
+        std::vector<BSTR> strings;
+        for (size_t length = 0; length <= 130; ++length) {
+            const std::u16string text = source.substr(0, length);
+            BSTR fromText = SysAllocString(text.c_str());
+            check(fromText, length);
+            BSTR fromLength = SysAllocStringLen(source.data(), static_cast<unsigned>(length));
+            check(fromLength, length);
+            BSTR zeroed = SysAllocStringLen(nullptr, static_cast<unsigned>(length));
+            ASSERT_NE(zeroed, nullptr);
+            EXPECT_EQ(std::u16string(zeroed, length), std::u16string(length, u'\0'));
+            EXPECT_EQ(zeroed[length], u'\0');
+            strings.insert(strings.end(), {fromText, fromLength, zeroed});
+            // Some freed at once, so that the next ones take their blocks.
+            if (length % 3 == round) {
+                SysFreeString(strings.back());
+                strings.pop_back();
+            }
+        }
+        EXPECT_EQ(LiveAutomationStrings(), before + static_cast<long>(strings.size()));
+        // The survivors still hold their text after the blocks freed around them went again.
+        for (const BSTR text : strings) {
+            const size_t length = SysStringLen(text);
+            const std::u16string held(text, length);
+            EXPECT_TRUE(held == source.substr(0, length) || held == std::u16string(length, u'\0'))
+                << length;
+        }
+        for (BSTR text : strings)
+            SysFreeString(text);
+        EXPECT_EQ(LiveAutomationStrings(), before);
+    }
 }
 
 QDateTime WallTime(const SYSTEMTIME& time) {
@@ -390,6 +481,87 @@ TEST_F(DateTest, SplitsRoundAndChangeDayAsTheCalendarDoes) {
                 << date << " " << wholeSeconds << ": " << parts.year << "-" << parts.month << "-"
                 << parts.day << " " << parts.hour << ":" << parts.minute << ":" << parts.second
                 << "." << parts.millisecond << " w" << parts.weekday;
+        }
+    }
+}
+
+// The date text written in place and the split system time are, at the calendar's edges and at
+// half-unit roundings, what the locale's formatter and an independent calendar give.
+TEST_F(DateTest, DateTextsAtTheCalendarsEdgesMatchTheLocale) {
+    // Day 0 is 1899-12-30, Julian day 2415019.
+    const auto dayOf = [](int year, int month, int day) {
+        return static_cast<double>(QDate(year, month, day).toJulianDay() - 2415019);
+    };
+    std::vector<double> days = {-657434.0, -657433.0, -1.0, 0.0, 1.0, 2958464.0, 2958465.0};
+    for (const int year :
+         {100, 101, 1600, 1700, 1899, 1900, 1969, 1970, 1999, 2000, 2023, 2024, 9998, 9999}) {
+        for (int month = 1; month <= 12; ++month) {
+            days.push_back(dayOf(year, month, 1));
+            days.push_back(dayOf(year, month, QDate(year, month, 1).daysInMonth()));
+        }
+    }
+    std::vector<DATE> dates;
+    for (const double day : days) {
+        for (const double ms : {0.0, 0.5, 499.5, 500.0, 999.5, 1000.0, 43'200'000.0, 86'399'499.5,
+                                86'399'500.0, 86'399'999.5}) {
+            const double fraction = ms / 86'400'000.0;
+            for (const double offset :
+                 {fraction, std::nextafter(fraction, 0.0), std::nextafter(fraction, 1.0)}) {
+                if (offset < 0)
+                    continue;
+                dates.push_back(day < 0 ? day - offset : day + offset);
+            }
+        }
+    }
+    const auto reference = [](DATE date, bool wholeSeconds, QDate* day, QTime* time) {
+        const double wholeDays = std::trunc(date);
+        std::int64_t days = static_cast<std::int64_t>(wholeDays);
+        const std::int64_t unit = wholeSeconds ? 1000 : 1;
+        std::int64_t ms =
+            std::llround(std::fabs(date - wholeDays) * static_cast<double>(86'400'000 / unit)) *
+            unit;
+        if (ms >= 86'400'000) {
+            ms -= 86'400'000;
+            ++days;
+        }
+        *day = QDate::fromJulianDay(2415019 + days);
+        *time = QTime(static_cast<int>(ms / 3'600'000), static_cast<int>(ms / 60'000 % 60),
+                      static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000));
+        return day->year() >= 100 && day->year() <= 9999;
+    };
+    const QLocale locales[] = {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::German, QLocale::Germany),
+                               QLocale(QLocale::Arabic, QLocale::Egypt),
+                               QLocale(QLocale::Japanese, QLocale::Japan)};
+    for (const DATE date : dates) {
+        QDate day;
+        QTime time;
+        SYSTEMTIME split{};
+        if (!reference(date, false, &day, &time)) {
+            EXPECT_FALSE(VariantTimeToSystemTime(date, &split)) << date;
+            continue;
+        }
+        ASSERT_TRUE(VariantTimeToSystemTime(date, &split)) << date;
+        EXPECT_EQ(Show(split), Show(Time(day.year(), day.month(), day.day(), time.hour(),
+                                         time.minute(), time.second(), time.msec())))
+            << date;
+        EXPECT_EQ(split.wDayOfWeek, day.dayOfWeek() % 7) << date;
+    }
+    for (const QLocale& locale : locales) {
+        QLocale::setDefault(locale);
+        for (const DATE date : dates) {
+            QDate day;
+            QTime time;
+            if (!reference(date, true, &day, &time)) {
+                BSTR text = nullptr;
+                EXPECT_EQ(VarBstrFromDate(date, LOCALE_USER_DEFAULT, 0, &text), DISP_E_TYPEMISMATCH)
+                    << date;
+                continue;
+            }
+            EXPECT_EQ(
+                Narrow(DateText(date)),
+                locale.toString(QDateTime(day, time, Qt::UTC), QLocale::ShortFormat).toStdString())
+                << locale.name().toStdString() << " " << date;
         }
     }
 }

@@ -2,8 +2,11 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
+#include "platform/shellapi/LocaleNumberText.h"
 #include "platform/shellapi/ShellApi.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -100,6 +103,101 @@ TEST_F(SizeTextTest, ShortBuffersAreCutAndTerminated) {
     EXPECT_EQ(StrFormatKBSizeW(1, nullptr, 10), nullptr);
     WCHAR exact[5];
     EXPECT_EQ(std::u16string(StrFormatKBSizeW(1, exact, 5)), u"1 KB");
+}
+
+// Numbers written in place are the ones put together piece by piece, and the locale's own, next to
+// every grouping boundary; sizes written in place are what a cut-free general path writes.
+TEST_F(SizeTextTest, NumbersWrittenInPlaceMatchTheGeneralPath) {
+    std::vector<std::uint64_t> values = {
+        0,
+        1,
+        9,
+        10,
+        11,
+        99,
+        100,
+        101,
+        999,
+        1000,
+        1001,
+        std::numeric_limits<std::uint64_t>::max(),
+        std::numeric_limits<std::uint64_t>::max() - 1,
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())};
+    for (std::uint64_t power = 10; power <= 10'000'000'000'000'000'000ULL; power *= 10) {
+        for (const std::uint64_t near : {power - 1, power, power + 1, power / 10 * 99 / 10})
+            values.push_back(near);
+        if (power > std::numeric_limits<std::uint64_t>::max() / 10)
+            break;
+    }
+    const QLocale locales[] = {
+        QLocale(QLocale::English, QLocale::UnitedStates),
+        QLocale(QLocale::German, QLocale::Germany),
+        QLocale(QLocale::French, QLocale::France),
+        QLocale(QLocale::Hindi, QLocale::India),
+        QLocale(QLocale::Arabic, QLocale::Egypt),
+        QLocale(QLocale::Spanish, QLocale::Spain),
+        QLocale(QLocale::German, QLocale::Switzerland),
+        QLocale(QLocale::Chakma, QLocale::Bangladesh),
+        QLocale::c(),
+        QLocale::system(),
+    };
+    for (const QLocale& locale : locales) {
+        const LocaleNumberText numbers(locale);
+        for (const std::uint64_t value : values) {
+            std::u16string general;
+            numbers.AppendGrouped(value, general);
+            EXPECT_EQ(general, WideOf(locale.toString(static_cast<qulonglong>(value))))
+                << locale.name().toStdString() << " " << value;
+            char16_t units[64];
+            std::fill(std::begin(units), std::end(units), u'#');
+            const size_t length = numbers.WriteGrouped(value, units, 64);
+            if (length != std::u16string::npos) {
+                EXPECT_EQ(std::u16string(units, length), general)
+                    << locale.name().toStdString() << " " << value;
+                EXPECT_EQ(units[length], u'#');
+                // Exactly the room it needs, and one unit less.
+                EXPECT_EQ(numbers.WriteGrouped(value, units, length), length);
+                EXPECT_EQ(numbers.WriteGrouped(value, units, length - 1), std::u16string::npos);
+            } else {
+                EXPECT_FALSE(numbers.HasSingleUnitDigits() && general.size() <= 64)
+                    << locale.name().toStdString() << " " << value;
+            }
+        }
+        QLocale::setDefault(locale);
+        for (const std::uint64_t value : values) {
+            if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) / 1024)
+                continue;
+            const std::uint64_t kilobytes = value;
+            for (const std::int64_t bytes : {static_cast<std::int64_t>(kilobytes * 1024),
+                                             static_cast<std::int64_t>(kilobytes * 1024) - 1,
+                                             static_cast<std::int64_t>(kilobytes * 1024) + 1}) {
+                if (bytes < 0)
+                    continue;
+                const std::uint64_t expected =
+                    static_cast<std::uint64_t>(bytes) / 1024 + (bytes % 1024 != 0 ? 1 : 0);
+                const std::u16string full =
+                    WideOf(locale.toString(static_cast<qulonglong>(expected))) + u" KB";
+                EXPECT_EQ(SizeText(bytes), full) << locale.name().toStdString() << " " << bytes;
+                // Every room from a cut of one unit to plenty.
+                for (UINT room = 1; room <= full.size() + 2; ++room) {
+                    WCHAR buffer[64];
+                    std::fill(std::begin(buffer), std::end(buffer), u'#');
+                    ASSERT_EQ(StrFormatKBSizeW(bytes, buffer, room), buffer);
+                    size_t cut = std::min<size_t>(full.size(), room - 1);
+                    if (cut < full.size() && cut > 0 && full[cut - 1] >= 0xD800 &&
+                        full[cut - 1] <= 0xDBFF)
+                        --cut;
+                    EXPECT_EQ(std::u16string(buffer), full.substr(0, cut))
+                        << locale.name().toStdString() << " " << bytes << " room " << room;
+                    EXPECT_EQ(buffer[room], u'#');
+                }
+            }
+        }
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(SizeText(std::numeric_limits<std::int64_t>::max()), u"9,007,199,254,740,992 KB");
+    EXPECT_EQ(SizeText(std::numeric_limits<std::int64_t>::max() - 1023),
+              u"9,007,199,254,740,991 KB");
 }
 
 // Digits outside the basic plane take two units; a cut never leaves half of one.
