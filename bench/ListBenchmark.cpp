@@ -2,7 +2,7 @@
 //   (a) one plain readdir + fstatat pass over the folder, and `ls -l` on it;
 //   (b) two report-view shell lists (all four columns, sorted by name) showing that folder, as
 //       the main dialog shows one folder in both of its lists;
-//   (c) each column's sort of those rows, against the Name sort;
+//   (c) each column's sort of those rows from the same scrambled order, against the Name sort;
 //   (d) the heap that one list's rows keep.
 // Targets: (b) at most 2x (a); every sort at most 2x the Name sort; at most 400 bytes per row.
 // Run by hand: bench_list [file count].
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 class BenchParent : public CWnd {};
+
+// A fixed order unrelated to any column: by a hash of the row's record address.
+int ScrambledOrder(LPARAM first, LPARAM second, LPARAM) {
+    const auto hash = [](LPARAM value) {
+        return (static_cast<std::uint64_t>(value) >> 4) * 0x9E3779B97F4A7C15ull;
+    };
+    const std::uint64_t one = hash(first);
+    const std::uint64_t two = hash(second);
+    return one < two ? -1 : (one > two ? 1 : 0);
+}
 
 } // namespace
 
@@ -83,9 +94,18 @@ int main(int argc, char** argv) {
     }
     const int rows = first.GetItemCount();
 
+    // Every timed sort starts from the same scrambled order (untimed), as rows stand after a
+    // listing: a sort that notices rows already in order would otherwise profit from the order
+    // the previous column's sort left behind.
     double sorts[4];
-    for (int column = 0; column < 4; ++column)
-        sorts[column] = BestSeconds(3, [&] { first.SortByColumn(column, column != 0, FALSE); });
+    for (int column = 0; column < 4; ++column) {
+        sorts[column] = 1e30;
+        for (int run = 0; run < 3; ++run) {
+            first.SortItems(&ScrambledOrder, 0);
+            sorts[column] = std::min(
+                sorts[column], BestSeconds(1, [&] { first.SortByColumn(column, TRUE, FALSE); }));
+        }
+    }
 
     // The heap one list's rows hold: both lists emptied, then one filled.
     first.ShowFolderPath(emptyText.c_str());
