@@ -12,6 +12,21 @@
 
 namespace {
 
+// Locales whose digits, separators and grouping differ from one another.
+std::vector<QLocale> GroupingLocales() {
+    return {
+        QLocale(QLocale::English, QLocale::UnitedStates),
+        QLocale(QLocale::German, QLocale::Germany),
+        QLocale(QLocale::French, QLocale::France),
+        QLocale(QLocale::Hindi, QLocale::India),
+        QLocale(QLocale::Arabic, QLocale::Egypt),
+        QLocale(QLocale::Spanish, QLocale::Spain),
+        QLocale(QLocale::German, QLocale::Switzerland),
+        QLocale::c(),
+        QLocale::system(),
+    };
+}
+
 std::u16string SizeText(std::int64_t bytes) {
     WCHAR buffer[256];
     const LPWSTR result = StrFormatKBSizeW(bytes, buffer, 255);
@@ -58,17 +73,7 @@ TEST_F(SizeTextTest, KilobytesRoundUp) {
 
 // The digits, separators and grouping are the locale's own, for numbers of every length.
 TEST_F(SizeTextTest, GroupingFollowsTheLocale) {
-    const QLocale locales[] = {
-        QLocale(QLocale::English, QLocale::UnitedStates),
-        QLocale(QLocale::German, QLocale::Germany),
-        QLocale(QLocale::French, QLocale::France),
-        QLocale(QLocale::Hindi, QLocale::India),
-        QLocale(QLocale::Arabic, QLocale::Egypt),
-        QLocale(QLocale::Spanish, QLocale::Spain),
-        QLocale(QLocale::German, QLocale::Switzerland),
-        QLocale::c(),
-        QLocale::system(),
-    };
+    const std::vector<QLocale> locales = GroupingLocales();
     for (const QLocale& locale : locales) {
         QLocale::setDefault(locale);
         std::uint64_t kilobytes = 7;
@@ -129,18 +134,9 @@ TEST_F(SizeTextTest, NumbersWrittenInPlaceMatchTheGeneralPath) {
         if (power > std::numeric_limits<std::uint64_t>::max() / 10)
             break;
     }
-    const QLocale locales[] = {
-        QLocale(QLocale::English, QLocale::UnitedStates),
-        QLocale(QLocale::German, QLocale::Germany),
-        QLocale(QLocale::French, QLocale::France),
-        QLocale(QLocale::Hindi, QLocale::India),
-        QLocale(QLocale::Arabic, QLocale::Egypt),
-        QLocale(QLocale::Spanish, QLocale::Spain),
-        QLocale(QLocale::German, QLocale::Switzerland),
-        QLocale(QLocale::Chakma, QLocale::Bangladesh),
-        QLocale::c(),
-        QLocale::system(),
-    };
+    std::vector<QLocale> locales = GroupingLocales();
+    // Digits of two units each.
+    locales.push_back(QLocale(QLocale::Chakma, QLocale::Bangladesh));
     for (const QLocale& locale : locales) {
         const LocaleNumberText numbers(locale);
         for (const std::uint64_t value : values) {
