@@ -62,3 +62,13 @@ std::string MakeFileFolder(int count, int folders) {
     ::close(fd);
     return root;
 }
+
+std::string SetUpFileBenchmark(int count, int folders) {
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    PrintStatusThreadSetting();
+    std::printf("making %d files...\n", count);
+    std::string root = MakeFileFolder(count, folders);
+    setenv("HOME", root.c_str(), 1);
+    return root;
+}

@@ -14,6 +14,11 @@ long PlainListing(const std::string& folder);
 // Returns the root; the caller removes it.
 std::string MakeFileFolder(int count, int folders);
 
+// What a benchmark over a generated file folder does before Qt starts: the offscreen platform
+// unless one is set, the read-ahead setting printed, the folder made (as MakeFileFolder) and
+// HOME pointed at its root, so that nothing of this machine's home is read. Returns the root.
+std::string SetUpFileBenchmark(int count, int folders);
+
 // Says how many threads read statuses ahead of the enumerations (QUILLMERE_STATUS_THREADS; 0 runs
 // everything on the calling thread), so that a figure is read with its setting.
 void PrintStatusThreadSetting();

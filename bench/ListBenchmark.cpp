@@ -49,12 +49,7 @@ int ScrambledOrder(LPARAM first, LPARAM second, LPARAM) {
 
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    PrintStatusThreadSetting();
-    std::printf("making %d files...\n", count);
-    const std::string root = MakeFileFolder(count, 20);
-    setenv("HOME", root.c_str(), 1); // nothing of this machine's home is read
+    const std::string root = SetUpFileBenchmark(count, 20);
     QApplication application(argc, argv);
     const std::string folder = root + "/files";
     const std::u16string folderText = WideFromFileName(folder);
