@@ -20,6 +20,14 @@ LPCITEMIDLIST Advance(LPCITEMIDLIST item) {
 
 constexpr UINT terminatorSize = 2;
 
+// The list's bytes with the terminator; inline, as every row joins its list to its folder's.
+inline UINT ListBytes(LPCITEMIDLIST list) {
+    UINT size = terminatorSize;
+    for (LPCITEMIDLIST item = list; RecordSize(item) != 0; item = Advance(item))
+        size += RecordSize(item);
+    return size;
+}
+
 // A block for a list whose every byte the caller writes at once, so it skips the zero fill.
 LPITEMIDLIST AllocateUnfilled(IMalloc* allocator, UINT size) {
     return static_cast<LPITEMIDLIST>(allocator->Alloc(size));
@@ -73,12 +81,7 @@ int CShellManager::CountIdListItems(LPCITEMIDLIST list) {
 }
 
 UINT CShellManager::IdListByteSize(LPCITEMIDLIST list) {
-    if (!list)
-        return 0;
-    UINT size = terminatorSize;
-    for (LPCITEMIDLIST item = list; RecordSize(item) != 0; item = Advance(item))
-        size += RecordSize(item);
-    return size;
+    return list ? ListBytes(list) : 0;
 }
 
 LPITEMIDLIST CShellManager::NextIdListItem(LPCITEMIDLIST item) {
@@ -99,8 +102,8 @@ LPITEMIDLIST CShellManager::DuplicateIdList(LPCITEMIDLIST list) {
 LPITEMIDLIST CShellManager::JoinIdLists(LPCITEMIDLIST first, LPCITEMIDLIST second) {
     RequireAllocator();
     // No caller passes a null second list; it joins as the empty list.
-    const UINT firstRecords = first ? IdListByteSize(first) - terminatorSize : 0;
-    const UINT secondSize = second ? IdListByteSize(second) : terminatorSize;
+    const UINT firstRecords = first ? ListBytes(first) - terminatorSize : 0;
+    const UINT secondSize = second ? ListBytes(second) : terminatorSize;
     LPITEMIDLIST joined = AllocateUnfilled(shellAllocator, firstRecords + secondSize);
     if (!joined)
         return nullptr;

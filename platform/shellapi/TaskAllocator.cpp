@@ -1,24 +1,18 @@
 #include "platform/shellapi/TaskAllocator.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <new>
+#include <atomic>
 
 #include "platform/shellapi/ShellApi.h"
+#include "platform/win/BlockHeap.h"
 
 namespace {
-
-struct alignas(std::max_align_t) TaskBlockHeader {
-    SIZE_T bytes;
-    std::uint64_t mark;
-};
-constexpr std::uint64_t liveMark = 0x5441534B424C4F4Bull;
-constexpr std::uint64_t freedMark = 0x44454144424C4F4Bull;
 
 // One allocator for the process. Its reference count is kept for the callers' bookkeeping only:
 // the object itself is static and never goes away.
 class TaskAllocator final : public IMalloc {
 public:
+    constexpr TaskAllocator() = default;
+
     HRESULT QueryInterface(REFIID iid, void** object) override {
         if (!object)
             return E_POINTER;
@@ -34,76 +28,55 @@ public:
     ULONG Release() override { return references > 0 ? --references : 0; }
 
     void* Alloc(SIZE_T bytes) override {
-        if (refusing)
+        if (refusing.load(std::memory_order_relaxed))
             return nullptr;
-        void* memory = std::malloc(sizeof(TaskBlockHeader) + bytes);
-        if (!memory)
-            return nullptr;
-        auto* header = new (memory) TaskBlockHeader{bytes, liveMark};
-        ++liveBlocks;
-        return header + 1;
+        return heap.Allocate(bytes);
     }
 
     void* Realloc(void* block, SIZE_T bytes) override {
         if (!block)
             return Alloc(bytes);
-        TaskBlockHeader* header = HeaderOf(block);
-        if (!header)
+        if (!heap.IsLive(block))
             return nullptr;
         if (bytes == 0) {
             Free(block);
             return nullptr;
         }
-        if (refusing)
+        if (refusing.load(std::memory_order_relaxed))
             return nullptr;
-        void* moved = std::realloc(header, sizeof(TaskBlockHeader) + bytes);
-        if (!moved)
-            return nullptr;
-        auto* movedHeader = static_cast<TaskBlockHeader*>(moved);
-        movedHeader->bytes = bytes;
-        return movedHeader + 1;
+        return heap.Reallocate(block, bytes);
     }
 
-    void Free(void* block) override {
-        TaskBlockHeader* header = HeaderOf(block);
-        if (!header)
-            return;
-        header->mark = freedMark;
-        --liveBlocks;
-        std::free(header);
-    }
+    void Free(void* block) override { heap.Free(block); }
 
     SIZE_T GetSize(void* block) override {
-        TaskBlockHeader* header = HeaderOf(block);
-        return header ? header->bytes : static_cast<SIZE_T>(-1);
+        return heap.IsLive(block) ? heap.SizeOf(block) : static_cast<SIZE_T>(-1);
     }
 
     int DidAlloc(void* block) override {
         if (!block)
             return -1;
-        return HeaderOf(block) ? 1 : 0;
+        return heap.IsLive(block) ? 1 : 0;
     }
 
     void HeapMinimize() override {}
 
-    long liveBlocks = 0;
-    bool refusing = false;
-    bool unavailable = false;
+    long LiveBlocks() const { return heap.LiveBlocks(); }
+
+    std::atomic<bool> refusing{false};
+    std::atomic<bool> unavailable{false};
 
 private:
-    static TaskBlockHeader* HeaderOf(void* block) {
-        if (!block)
-            return nullptr;
-        auto* header = static_cast<TaskBlockHeader*>(block) - 1;
-        return header->mark == liveMark ? header : nullptr;
-    }
-
+    BlockHeap heap{0x5441534B424C4F4Bull};
     ULONG references = 0;
 };
 
+// Constant-initialised and trivially destroyed: lists may be freed by any constructor or
+// destructor at start and exit.
+constinit TaskAllocator theAllocator;
+
 TaskAllocator& TheAllocator() {
-    static TaskAllocator allocator;
-    return allocator;
+    return theAllocator;
 }
 
 } // namespace
@@ -111,7 +84,7 @@ TaskAllocator& TheAllocator() {
 HRESULT SHGetMalloc(IMalloc** allocator) {
     if (!allocator)
         return E_POINTER;
-    if (TheAllocator().unavailable) {
+    if (TheAllocator().unavailable.load(std::memory_order_relaxed)) {
         *allocator = nullptr;
         return E_FAIL;
     }
@@ -129,13 +102,13 @@ void CoTaskMemFree(void* block) {
 }
 
 long TaskAllocatorLiveBlocks() {
-    return TheAllocator().liveBlocks;
+    return TheAllocator().LiveBlocks();
 }
 
 void SetTaskAllocatorUnavailable(bool unavailable) {
-    TheAllocator().unavailable = unavailable;
+    TheAllocator().unavailable.store(unavailable, std::memory_order_relaxed);
 }
 
 void SetTaskAllocatorRefusing(bool refusing) {
-    TheAllocator().refusing = refusing;
+    TheAllocator().refusing.store(refusing, std::memory_order_relaxed);
 }
