@@ -39,6 +39,9 @@ void DirectoryReadAhead::ReadNames(DIR* directory) {
     const bool wantFolders = (flags & SHCONTF_FOLDERS) != 0;
     const bool wantOthers = (flags & SHCONTF_NONFOLDERS) != 0;
     const bool wantHidden = (flags & SHCONTF_INCLUDEHIDDEN) != 0;
+    // Past the first few growth steps, which copy every name and entry read so far.
+    names.reserve(8192);
+    entries.reserve(256);
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(directory);
@@ -70,13 +73,12 @@ void DirectoryReadAhead::ReadNames(DIR* directory) {
         default:
             break;
         }
-        Pending pending;
         const size_t length = std::strlen(name);
+        Pending& pending = entries.emplace_back();
         pending.nameOffset = static_cast<std::uint32_t>(names.size());
         pending.nameLength = static_cast<std::uint16_t>(length);
         pending.dType = entry->d_type;
         names.append(name, length + 1);
-        entries.push_back(pending);
     }
 }
 
@@ -150,18 +152,30 @@ void DirectoryReadAhead::AwaitChunk(size_t chunk) {
     }
 }
 
-bool DirectoryReadAhead::Next(Entry* entry, int* error) {
+bool DirectoryReadAhead::NextList(ITEMIDLIST** list, int* error) {
     *error = 0;
-    while (nextEntry < entries.size()) {
+    const size_t count = entries.size();
+    while (nextEntry < count) {
         const size_t index = nextEntry++;
-        AwaitChunk(index / chunkSize);
+        if (index >= readyEnd) {
+            // A chunk is published whole: wait once per chunk, not once per entry.
+            const size_t chunk = index / chunkSize;
+            AwaitChunk(chunk);
+            readyEnd =
+                chunk * chunkSize + chunkSize < count ? chunk * chunkSize + chunkSize : count;
+        }
         const Pending& pending = entries[index];
         if (pending.outcome == Outcome::Skipped)
             continue;
-        entry->name = std::string_view(names.data() + pending.nameOffset, pending.nameLength);
-        entry->facts = pending.facts;
-        entry->captured = pending.outcome == Outcome::Captured;
-        entry->status = CapturedStatus{pending.size, pending.lastWrite, pending.bits};
+        const std::string_view name(names.data() + pending.nameOffset, pending.nameLength);
+        if (pending.outcome == Outcome::Captured) {
+            const CapturedStatus status{pending.size, pending.lastWrite, pending.bits};
+            *list = MakeEntryList(name, pending.facts.flags, pending.facts.special, &status);
+        } else {
+            *list = MakeEntryList(name, pending.facts.flags, pending.facts.special);
+        }
+        if (!*list)
+            *error = ENOMEM;
         return true;
     }
     *error = readError;

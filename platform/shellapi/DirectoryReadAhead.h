@@ -20,13 +20,6 @@
 
 class DirectoryReadAhead {
 public:
-    struct Entry {
-        std::string_view name;
-        EntryFacts facts;
-        bool captured = false; // false when the status could not be read
-        CapturedStatus status;
-    };
-
     // Reads all of `directory`'s names that `flags` (SHCONTF) can want; `directory` stays the
     // caller's and must outlive this object.
     DirectoryReadAhead(DIR* directory, SHCONTF flags);
@@ -34,9 +27,11 @@ public:
     DirectoryReadAhead(const DirectoryReadAhead&) = delete;
     DirectoryReadAhead& operator=(const DirectoryReadAhead&) = delete;
 
-    // The next entry to list; false at the end, with `*error` the errno of a failed directory
-    // read there, else 0. The entry's name lives as long as this object.
-    bool Next(Entry* entry, int* error);
+    // The next entry's one-record list (task-allocator memory, with the status block when the
+    // status was read), written straight from the read-ahead; false at the end, with `*error`
+    // the errno of a failed directory read there, else 0. True with a null list and `*error`
+    // ENOMEM when the allocator refuses; the entry is then consumed.
+    bool NextList(ITEMIDLIST** list, int* error);
 
     // Worker threads started for this directory.
     size_t WorkerCount() const { return workers.size(); }
@@ -72,6 +67,7 @@ private:
     std::string names; // every name followed by a NUL, for the status calls
     std::vector<Pending> entries;
     size_t nextEntry = 0;
+    size_t readyEnd = 0; // entries below this are published
     size_t chunkCount = 0;
     std::unique_ptr<std::atomic<int>[]> chunkReady;
     std::atomic<size_t> nextChunk{0};

@@ -46,18 +46,14 @@ ITEMIDLIST* CItemEnumerator::NextDirectoryList(int* error) {
         return nullptr;
     if (!readAhead)
         readAhead = std::make_unique<DirectoryReadAhead>(directory->Get(), flags);
-    DirectoryReadAhead::Entry entry;
-    if (!readAhead->Next(&entry, error)) {
+    ITEMIDLIST* list = nullptr;
+    if (!readAhead->NextList(&list, error)) {
         // Everything is handed out: the names and their status go now, not at Release. A read
         // error is reported once, as readdir itself would.
         readAhead.reset();
         directoryDone = true;
         return nullptr;
     }
-    ITEMIDLIST* list = MakeEntryList(entry.name, entry.facts.flags, entry.facts.special,
-                                     entry.captured ? &entry.status : nullptr);
-    if (!list)
-        *error = ENOMEM;
     return list;
 }
 
