@@ -59,6 +59,17 @@ const MessageTable* CCommandTarget::GetMessageTable() const {
     return &table;
 }
 
+const MessageTable* CCommandTarget::RefreshOwnTable() const {
+    ownTable = GetMessageTable();
+    ownTableClass = &typeid(*this);
+    return ownTable;
+}
+
+bool CCommandTarget::DispatchMessageTableOutOfLine(UINT message, WPARAM wParam, LPARAM lParam,
+                                                   LRESULT& result) {
+    return DispatchMessageTable(message, wParam, lParam, result);
+}
+
 bool CCommandTarget::DispatchEntries(const MessageTable& own, UINT message, WPARAM wParam,
                                      LPARAM lParam, LRESULT& result) {
     for (const MessageEntry& entry : own.ChainOwnEntries())

@@ -116,7 +116,7 @@ public:
     // Whether some entry of this table or of its bases can match the message as the target's
     // own: most messages a window gets have none, and they skip the walk of the tables.
     bool MayMatch(UINT windowMessage, WPARAM wParam, LPARAM lParam) const {
-        if (messages.MayHold(windowMessage))
+        if (MayMatchMessage(windowMessage))
             return true;
         if (windowMessage == WM_COMMAND) {
             const UINT code = HIWORD(wParam);
@@ -127,6 +127,9 @@ public:
                    notifyCodes.MayHold(reinterpret_cast<const NMHDR*>(lParam)->code);
         return false;
     }
+    // The part of MayMatch that looks at `message` entries only: all there is for a message that
+    // is neither WM_COMMAND nor WM_NOTIFY.
+    bool MayMatchMessage(UINT windowMessage) const { return messages.MayHold(windowMessage); }
     // The same for a control's own notification or command reflected back to it.
     bool MayMatchReflected(UINT windowMessage, WPARAM wParam, LPARAM lParam) const {
         if (windowMessage == WM_NOTIFY)

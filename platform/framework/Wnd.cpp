@@ -77,29 +77,38 @@ HINSTANCE ModuleInstance() {
     return GetModuleHandleW(nullptr);
 }
 
-// A window's message as it is being handled, for CWnd::Default.
+// A window's message as it is being handled, for CWnd::Default; the records of nested messages
+// make a stack through `outer`.
 struct CurrentMessage {
     CWnd* window;
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    HWND handle;
+    CurrentMessage* outer;
 };
 
-thread_local CurrentMessage* currentMessage = nullptr;
+// Every message sets it and sets it back. The initial-exec model makes each a plain access where
+// the general one would be a call (the libraries are built position-independent).
+[[gnu::tls_model("initial-exec")]] thread_local CurrentMessage* currentMessage = nullptr;
 
+// Makes a message the current one for a scope. The record is in memory that the handlers can
+// reach, the outer record's address included, so the procedure reads what it needs afterwards
+// from there rather than keeping anything in registers across the call.
 class CurrentMessageScope {
 public:
-    CurrentMessageScope(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam)
-        : current{window, message, wParam, lParam}, saved(currentMessage) {
+    CurrentMessageScope(CWnd* window, HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+        : current{window, message, wParam, lParam, handle, currentMessage} {
         currentMessage = &current;
     }
-    ~CurrentMessageScope() { currentMessage = saved; }
+    ~CurrentMessageScope() { currentMessage = current.outer; }
     CurrentMessageScope(const CurrentMessageScope&) = delete;
     CurrentMessageScope& operator=(const CurrentMessageScope&) = delete;
 
+    const CurrentMessage& Message() const { return current; }
+
 private:
     CurrentMessage current;
-    CurrentMessage* saved;
 };
 
 } // namespace
@@ -341,16 +350,45 @@ BOOL CWnd::DestroyWindow() {
     return destroyed;
 }
 
-LRESULT CWnd::FrameworkWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    CWnd* object = window ? LookUpPermanent(window) : nullptr;
-    if (!object)
-        return ForwardOrphanedMessage(window, message, wParam, lParam);
+// The framework's procedure once the window's object is known. Nothing of its arguments is
+// needed after the call of WindowProc, so the common path keeps no registers across it.
+[[gnu::always_inline]] inline LRESULT
+CWnd::RunFrameworkProcedure(CWnd* object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    bool lastMessage = false;
     LRESULT result = 0;
     {
-        CurrentMessageScope scope(object, message, wParam, lParam);
+        CurrentMessageScope scope(object, window, message, wParam, lParam);
         result = object->WindowProc(message, wParam, lParam);
+        lastMessage = scope.Message().message == WM_NCDESTROY;
+        if (lastMessage) [[unlikely]] {
+            window = scope.Message().handle;
+            object = scope.Message().window;
+        }
     }
-    if (message == WM_NCDESTROY && FromHandlePermanent(window) == object)
+    if (lastMessage) [[unlikely]]
+        return AfterNcDestroy(window, object, result);
+    return result;
+}
+
+LRESULT CWnd::FrameworkWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    CWnd* object = nullptr;
+    if (!window || !permanentLookups.Find(window, object)) [[unlikely]]
+        return FrameworkProcedureOfUncachedWindow(window, message, wParam, lParam);
+    if (!object) [[unlikely]]
+        return ForwardOrphanedMessage(window, message, wParam, lParam);
+    return RunFrameworkProcedure(object, window, message, wParam, lParam);
+}
+
+LRESULT CWnd::FrameworkProcedureOfUncachedWindow(HWND window, UINT message, WPARAM wParam,
+                                                 LPARAM lParam) {
+    CWnd* object = window ? LookUpPermanentMap(window) : nullptr;
+    if (!object)
+        return ForwardOrphanedMessage(window, message, wParam, lParam);
+    return RunFrameworkProcedure(object, window, message, wParam, lParam);
+}
+
+LRESULT CWnd::AfterNcDestroy(HWND window, CWnd* object, LRESULT result) {
+    if (FromHandlePermanent(window) == object)
         object->FinishNcDestroy();
     return result;
 }
@@ -392,7 +430,10 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
         return RouteCommand(wParam, lParam, result);
     if (message == WM_NOTIFY)
         return RouteNotify(wParam, lParam, result);
-    return DispatchMessageTable(message, wParam, lParam, result);
+    // Most messages are in no table of the class: they leave here without a call.
+    if (!MayTakeMessage(message))
+        return false;
+    return DispatchMessageTableOutOfLine(message, wParam, lParam, result);
 }
 
 bool CWnd::RouteCommand(WPARAM wParam, LPARAM lParam, LRESULT& result) {

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <cstring>
+
 #include "platform/win/DialogApi.h"
 #include "platform/win/DialogUnits.h"
 #include "platform/win/WindowObject.h"
@@ -187,14 +189,33 @@ bool ReturnsResultDirectly(UINT message) {
     return message == WM_INITDIALOG || message == WM_QUERYDRAGICON;
 }
 
+// The dialog procedure in the window's extra bytes, with DWLP_MSGRESULT cleared for its answer;
+// null when there is none. Every message of a dialog asks: a dialog's bytes are read in place,
+// other windows go the general way (and get its errors).
+DLGPROC PrepareDialogProcedure(HWND dialog, WindowObject& object) {
+    constexpr size_t slotsNeeded = static_cast<size_t>(DWLP_DLGPROC) + sizeof(LONG_PTR);
+    if (object.extraBytes.size() < slotsNeeded) [[unlikely]] {
+        auto procedure = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(dialog, DWLP_DLGPROC));
+        if (procedure)
+            SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
+        return procedure;
+    }
+    DLGPROC procedure = nullptr;
+    std::memcpy(&procedure, object.extraBytes.data() + DWLP_DLGPROC, sizeof procedure);
+    if (procedure) {
+        const LONG_PTR cleared = 0;
+        std::memcpy(object.extraBytes.data() + DWLP_MSGRESULT, &cleared, sizeof cleared);
+    }
+    return procedure;
+}
+
 } // namespace
 
 LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!IsWindow(dialog))
+    WindowObject* object = FindLiveWindowObject(dialog);
+    if (!object)
         return 0;
-    auto procedure = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(dialog, DWLP_DLGPROC));
-    if (procedure) {
-        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
+    if (DLGPROC procedure = PrepareDialogProcedure(dialog, *object)) {
         const INT_PTR handled = procedure(dialog, message, wParam, lParam);
         if (!IsWindow(dialog))
             return handled;

@@ -29,13 +29,19 @@ std::vector<DispatchRecord>& DispatchStack() {
     return dispatchStack;
 }
 
-void MarkPassedOn(HWND window, UINT message) {
+[[gnu::noinline]] void MarkPassedOnStack(HWND window, UINT message) {
     std::vector<DispatchRecord>& stack = DispatchStack();
     for (auto it = stack.rbegin(); it != stack.rend(); ++it)
         if (it->window == window && it->message == message) {
             it->passedOn = true;
             return;
         }
+}
+
+// Outside the dispatch of an input message the stack is empty, and there is nothing to mark.
+inline void MarkPassedOn(HWND window, UINT message) {
+    if (!dispatchStack.empty()) [[unlikely]]
+        MarkPassedOnStack(window, message);
 }
 
 struct PostedMessage {
@@ -130,14 +136,19 @@ void SetStoredText(WindowObject& object, LPCWSTR text) {
         object.widget->setWindowTitle(QString::fromStdU16String(object.text));
 }
 
+// A message for a dead or bad handle: answers 0, out of the way of the live ones.
+[[gnu::noinline]] LRESULT RefuseMessage() {
+    RefuseWindowHandle();
+    return 0;
+}
+
 } // namespace
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    WindowObject* object = FindWindowObject(window);
-    if (!object)
-        return 0;
     // The object may be gone once the procedure returns; nothing here touches it afterwards.
-    return object->procedure(window, message, wParam, lParam);
+    if (WindowObject* object = FindLiveWindowObject(window)) [[likely]]
+        return object->procedure(window, message, wParam, lParam);
+    return RefuseMessage();
 }
 
 bool DispatchInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -184,11 +195,34 @@ UINT RegisterWindowMessageW(LPCWSTR name) {
     return next++;
 }
 
-LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    MarkPassedOn(window, message);
-    WindowObject* object = FindWindowObject(window);
-    if (!object)
-        return 0;
+namespace {
+
+// The messages that DefaultAction does something for; every other one answers 0.
+bool HasDefaultAction(UINT message) {
+    switch (message) {
+    case WM_NCCREATE:
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_CLOSE:
+    case WM_SYSCOMMAND:
+    case WM_SETREDRAW:
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+    case WM_SETICON:
+    case WM_GETICON:
+    case WM_RBUTTONUP:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_CONTEXTMENU:
+        return true;
+    default:
+        return false;
+    }
+}
+
+[[gnu::noinline]] LRESULT DefaultAction(WindowObject* object, HWND window, UINT message,
+                                        WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_NCCREATE: {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -265,4 +299,17 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     default:
         return 0;
     }
+}
+
+} // namespace
+
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MarkPassedOn(window, message);
+    WindowObject* object = FindLiveWindowObject(window);
+    if (!object) [[unlikely]]
+        return RefuseMessage();
+    // Most messages that reach here have nothing to do: they leave without a call.
+    if (!HasDefaultAction(message))
+        return 0;
+    return DefaultAction(object, window, message, wParam, lParam);
 }

@@ -21,12 +21,15 @@ public:
             vacant.pop_back();
         } else {
             index = entries.size();
-            entries.push_back(WindowSlot{nullptr, 1});
+            entries.push_back(WindowSlot{nullptr, window_handles::Encode(index, 1), nullptr});
             windowSlots = WindowSlotView{entries.data(), entries.size()};
         }
         WindowSlot& slot = entries[index];
-        const auto handle = reinterpret_cast<HWND>(window_handles::Encode(index, slot.generation));
+        const auto handle = reinterpret_cast<HWND>(slot.handle);
         object->handle = handle;
+        // The extra bytes are sized once, before the window gets its slot, and never move.
+        slot.firstExtra =
+            object->extraBytes.size() >= sizeof(LONG_PTR) ? object->extraBytes.data() : nullptr;
         slot.object = object.release();
         ++live;
         return handle;
@@ -40,12 +43,14 @@ public:
         WindowSlot& slot = entries[index];
         std::unique_ptr<WindowObject> object(slot.object);
         slot.object = nullptr;
+        slot.firstExtra = nullptr;
         --live;
-        if (slot.generation < lastGeneration) {
-            ++slot.generation;
+        const ULONG_PTR generation = window_handles::GenerationOf(slot.handle);
+        if (generation < lastGeneration) {
+            slot.handle = window_handles::Encode(index, generation + 1);
             vacant.push_back(index);
         } else {
-            slot.generation = retiredGeneration;
+            slot.handle = retiredHandle;
         }
         return object;
     }
@@ -54,8 +59,8 @@ public:
 
 private:
     static constexpr ULONG_PTR lastGeneration = (ULONG_PTR{1} << 31) - 1;
-    // No handle carries it: a retired slot answers nothing.
-    static constexpr ULONG_PTR retiredGeneration = 0;
+    // No window's handle: a retired slot answers nothing (a null handle finds no object there).
+    static constexpr ULONG_PTR retiredHandle = 0;
 
     std::vector<WindowSlot> entries;
     std::vector<size_t> vacant;
@@ -378,14 +383,15 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index) {
     return value;
 }
 
-LONG_PTR FirstExtraPointer(HWND window) {
-    WindowObject* object = FindWindowObject(window);
+LONG_PTR FirstExtraPointerOfOtherWindow(HWND window) {
+    const WindowObject* object = FindWindowObject(window);
     if (!object)
         return 0;
     if (object->extraBytes.size() < sizeof(LONG_PTR)) {
         SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
+    // A live window with the bytes always has its slot's pointer: nothing else gets here.
     LONG_PTR value = 0;
     std::memcpy(&value, object->extraBytes.data(), sizeof value);
     return value;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/win/WindowApi.h"
+#include "platform/win/WindowHandles.h"
 #include "platform/win/WindowWidgets.h"
 
 #include <QEventLoop>
@@ -66,46 +67,13 @@ struct WindowObject {
     std::unique_ptr<DialogState> dialog;
 };
 
-// Window handles. A handle names a slot of the window table and the slot's generation, so that
-// finding a window is an index and one comparison. A slot's generation grows each time its window
-// goes, so a dead handle never names a new window; a slot whose generation has run out is retired.
-// The low bits stay clear and the generation sits above the index: every handle is far above the
-// small values that stand for resource ids and special window positions.
-struct WindowSlot {
-    WindowObject* object; // null while the slot is free
-    ULONG_PTR generation;
-};
-
-struct WindowSlotView {
-    const WindowSlot* entries;
-    size_t count;
-};
-
-namespace window_handles {
-inline constexpr int indexShift = 4;
-inline constexpr ULONG_PTR indexMask = (ULONG_PTR{1} << 28) - 1;
-inline constexpr int generationShift = 32;
-
-inline size_t IndexOf(HWND window) {
-    return (reinterpret_cast<ULONG_PTR>(window) >> indexShift) & indexMask;
-}
-inline ULONG_PTR Encode(size_t index, ULONG_PTR generation) {
-    return (generation << generationShift) | (static_cast<ULONG_PTR>(index) << indexShift);
-}
-} // namespace window_handles
-
-// The window table's slots as they are now (Window.cpp keeps it up to date).
-extern WindowSlotView windowSlots;
-
 // The live object of a handle, or null.
 inline WindowObject* FindLiveWindowObject(HWND window) {
     const size_t index = window_handles::IndexOf(window);
     if (index >= windowSlots.count)
         return nullptr;
     const WindowSlot& slot = windowSlots.entries[index];
-    return reinterpret_cast<ULONG_PTR>(window) == window_handles::Encode(index, slot.generation)
-               ? slot.object
-               : nullptr;
+    return reinterpret_cast<ULONG_PTR>(window) == slot.handle ? slot.object : nullptr;
 }
 
 // Sets ERROR_INVALID_WINDOW_HANDLE; null.

@@ -39,12 +39,20 @@ int GetDlgCtrlID(HWND window) {
     return object && object->parent ? static_cast<int>(object->id) : 0;
 }
 
+namespace {
+
+[[gnu::noinline]] HWND RefuseNotificationParent(UINT_PTR* id) {
+    RefuseWindowHandle();
+    *id = 0;
+    return nullptr;
+}
+
+} // namespace
+
 HWND NotificationParent(HWND control, UINT_PTR* id) {
-    WindowObject* object = FindWindowObject(control);
-    if (!object) {
-        *id = 0;
-        return nullptr;
-    }
+    const WindowObject* object = FindLiveWindowObject(control);
+    if (!object) [[unlikely]]
+        return RefuseNotificationParent(id);
     *id = static_cast<UINT_PTR>(object->parent ? static_cast<int>(object->id) : 0);
     return object->parent ? object->parent : object->owner;
 }

@@ -9,7 +9,10 @@
 // ScopedQtDispatch first, so that windows destroyed by the message have their widgets deleted
 // only after Qt has finished with the event.
 
+#include <cstring>
+
 #include "platform/win/WindowApi.h"
+#include "platform/win/WindowHandles.h"
 
 class QWidget;
 
@@ -44,9 +47,22 @@ bool IsInsideQtDispatch();
 // What a control's notification needs in one window lookup: the window GetParent gives, with
 // GetDlgCtrlID's answer in *id; null (and *id 0) for a dead handle.
 HWND NotificationParent(HWND control, UINT_PTR* id);
+// FirstExtraPointer for a window without the pointer or a bad handle: 0, with the error set.
+LONG_PTR FirstExtraPointerOfOtherWindow(HWND window);
 // GetWindowLongPtrW(window, 0) without the slot switch: the first extra pointer, where the
-// controls keep their state.
-LONG_PTR FirstExtraPointer(HWND window);
+// controls keep their state. Each message to a control asks, so the answer is inline.
+inline LONG_PTR FirstExtraPointer(HWND window) {
+    const size_t index = window_handles::IndexOf(window);
+    if (index < windowSlots.count) [[likely]] {
+        const WindowSlot& slot = windowSlots.entries[index];
+        if (reinterpret_cast<ULONG_PTR>(window) == slot.handle && slot.firstExtra) [[likely]] {
+            LONG_PTR value = 0;
+            std::memcpy(&value, slot.firstExtra, sizeof value);
+            return value;
+        }
+    }
+    return FirstExtraPointerOfOtherWindow(window);
+}
 
 // Whether WM_SETREDRAW FALSE holds the window's drawing.
 bool IsRedrawSuspended(HWND window);

@@ -128,6 +128,8 @@ INT_PTR ScriptedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     case WM_APP + 3:
         SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 55);
         return TRUE;
+    case WM_APP + 4: // handled, without a result of its own
+        return TRUE;
     default:
         return FALSE;
     }
@@ -273,9 +275,30 @@ TEST_F(DialogTest, InitDialogNamesTheFirstTabStopAndFocusesIt) {
                 script.seen.end());
 }
 
+// A window that is no dialog may still use the dialog default procedure: it has no slots to
+// read, says so, and gets the system's default handling.
+TEST_F(DialogTest, DefaultDialogProcedureOfAPlainWindowFallsThroughToTheDefaults) {
+    static const bool registered = [] {
+        WNDCLASSW plain{};
+        plain.lpfnWndProc = DefDlgProcW;
+        plain.lpszClassName = u"QuillmereTestPlainDialogDefaults";
+        return RegisterClassW(&plain) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    HWND window = CreateWindowExW(0, u"QuillmereTestPlainDialogDefaults", u"plain", WS_OVERLAPPED,
+                                  0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetLastError(0);
+    EXPECT_EQ(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0), 5);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
+    DestroyWindow(window);
+    EXPECT_EQ(DefDlgProcW(window, WM_GETTEXTLENGTH, 0, 0), 0) << "a dead handle";
+}
+
 TEST_F(DialogTest, TheDialogProcedureComesFirstAndDefaultsFollow) {
     HWND dialog = Modeless();
     EXPECT_EQ(SendMessageW(dialog, WM_APP + 3, 0, 0), 55) << "DWLP_MSGRESULT is the result";
+    EXPECT_EQ(SendMessageW(dialog, WM_APP + 4, 0, 0), 0) << "each message starts from a clear one";
     WCHAR caption[32] = {};
     GetWindowTextW(dialog, caption, 32);
     EXPECT_EQ(std::u16string(caption), u"Test Dialog");

@@ -317,6 +317,43 @@ TEST_F(WindowLifetimeTest, CombinedLookupsAgreeWithThePublicCalls) {
     EXPECT_EQ(FirstExtraPointer(child), 77);
 }
 
+// The first extra pointer comes from the window's slot: a slot taken again answers for its new
+// window alone, and writes through SetWindowLongPtrW show at once, an overlapping one included.
+TEST_F(WindowLifetimeTest, TheFirstExtraPointerFollowsTheSlotsWindow) {
+    static const bool registered = [] {
+        WNDCLASSW bare{};
+        bare.lpfnWndProc = DefWindowProcW;
+        bare.lpszClassName = u"QuillmereTestBareWindow";
+        return RegisterClassW(&bare) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    HWND owner = MakeTopLevel();
+    HWND child = MakeChild(owner, 5);
+    SetWindowLongPtrW(child, 0, 99);
+    ASSERT_EQ(FirstExtraPointer(child), 99);
+    DestroyWindow(child);
+    // The freed slot goes to the next window, one without extra bytes.
+    HWND bare = CreateWindowExW(0, u"QuillmereTestBareWindow", u"", WS_OVERLAPPED, 0, 0, 10, 10,
+                                nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(bare, nullptr);
+    SetLastError(0);
+    EXPECT_EQ(FirstExtraPointer(bare), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
+    SetLastError(0);
+    EXPECT_EQ(FirstExtraPointer(child), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    DestroyWindow(bare);
+    // And then to one with fresh, zeroed bytes.
+    HWND next = MakeChild(owner, 6);
+    SetLastError(0);
+    EXPECT_EQ(FirstExtraPointer(next), 0);
+    EXPECT_EQ(GetLastError(), 0u);
+    SetWindowLongPtrW(next, 0, 0x1111);
+    SetWindowLongPtrW(next, 4, 0x2222);
+    EXPECT_EQ(FirstExtraPointer(next), GetWindowLongPtrW(next, 0));
+    EXPECT_NE(FirstExtraPointer(next), 0x1111) << "the overlapping write shows";
+}
+
 TEST_F(WindowLifetimeTest, ClassNamesIgnoreAsciiCase) {
     WNDCLASSW duplicate{};
     duplicate.lpfnWndProc = DefWindowProcW;
