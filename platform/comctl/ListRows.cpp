@@ -78,22 +78,39 @@ bool HasWideUnit(const char16_t* units, std::size_t count) {
 }
 
 // Copies each unit's low byte; false when some unit needs two bytes (what was copied is then of
-// no use).
+// no use). The last eight (or four) units go as one, overlapping the ones before: no unit loop.
 bool NarrowInto(unsigned char* out, const char16_t* units, std::size_t count) {
-    std::size_t at = 0;
-    char16_t all = 0;
 #if defined(__SSE2__)
-    __m128i allWide = _mm_setzero_si128();
-    for (; at + 8 <= count; at += 8) {
-        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
-        allWide = _mm_or_si128(allWide, eight);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(eight, eight));
+    if (count >= 4) {
+        __m128i all = _mm_setzero_si128();
+        if (count >= 8) {
+            auto narrowEight = [&](std::size_t at) {
+                const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+                all = _mm_or_si128(all, eight);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at),
+                                 _mm_packus_epi16(eight, eight));
+            };
+            std::size_t at = 0;
+            for (; at + 8 <= count; at += 8)
+                narrowEight(at);
+            if (at < count)
+                narrowEight(count - 8);
+        } else {
+            auto narrowFour = [&](std::size_t at) {
+                const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(units + at));
+                all = _mm_or_si128(all, four);
+                const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(four, four));
+                std::memcpy(out + at, &bytes, sizeof bytes);
+            };
+            narrowFour(0);
+            narrowFour(count - 4);
+        }
+        const __m128i highBytes = _mm_and_si128(all, _mm_set1_epi16(static_cast<short>(0xFF00)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(highBytes, _mm_setzero_si128())) == 0xFFFF;
     }
-    const __m128i highBytes = _mm_and_si128(allWide, _mm_set1_epi16(static_cast<short>(0xFF00)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(highBytes, _mm_setzero_si128())) != 0xFFFF)
-        return false;
 #endif
-    for (; at < count; ++at) {
+    char16_t all = 0;
+    for (std::size_t at = 0; at < count; ++at) {
         all |= units[at];
         out[at] = static_cast<unsigned char>(units[at]);
     }
@@ -161,55 +178,75 @@ void ListRowStore::Insert(std::size_t position, LPARAM param, int image, UINT st
     row.state = state;
     if (position == 0)
         rows.push_front(row);
-    else if (position >= rows.size())
+    else if (position >= rowCount)
         rows.push_back(row);
     else
         rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(position), row);
+    ++rowCount;
 }
 
 void ListRowStore::Erase(std::size_t row) {
     Release(rows[row].texts.block);
     rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(row));
+    --rowCount;
     CompactIfWasteful();
 }
 
 void ListRowStore::Clear() {
     rows.clear();
+    rowCount = 0;
     pages.clear();
     liveBytes = 0;
     deadBytes = 0;
 }
 
 bool ListRowStore::AppendInPlace(ListRow& row, std::uint32_t index, std::u16string_view text) {
-    std::byte* block = row.texts.block;
-    if (text.empty() || text.size() > 0xFFFF || pages.empty())
+    if (text.empty() || pages.empty())
         return false;
     Page& page = pages.back();
-    const Layout old(block);
-    if (index != old.count || old.wide || old.wideEnds || old.Units() + text.size() > 0xFFFF)
+    std::byte* const memory = page.memory.get();
+    std::byte* block = row.texts.block;
+    std::uint32_t count = 0;
+    std::size_t units = 0;
+    std::size_t oldBytes = 0;
+    if (block) {
+        const std::uint32_t header = ReadWord(block);
+        if (header & (kWideUnits | kWideEnds))
+            return false;
+        count = header >> 2;
+        if (count > 0) {
+            std::uint16_t end;
+            std::memcpy(&end, block + kHeaderBytes + 2 * (count - 1), sizeof end);
+            units = end;
+        }
+        oldBytes = RoundedBlockBytes(count, false, units, false);
+        if (page.used < oldBytes || memory + (page.used - oldBytes) != block)
+            return false;
+    } else {
+        block = memory + page.used;
+    }
+    if (index != count)
         return false;
-    const std::size_t units = old.Units();
-    const std::size_t oldBytes = block ? RoundedBlockBytes(old.count, false, units, false) : 0;
-    const std::size_t newBytes =
-        RoundedBlockBytes(old.count + 1, false, units + text.size(), false);
-    if (newBytes > kOwnPageBytes || page.used < oldBytes ||
-        page.used - oldBytes + newBytes > page.capacity)
+    // The block may grow up to the page's end, and no further than a block that keeps to the
+    // shared pages (so its ends stay 16-bit); both limits are multiples of 4, as block sizes are.
+    const auto offset = static_cast<std::size_t>(block - memory);
+    const std::size_t limit = std::min(kOwnPageBytes, page.capacity - offset);
+    const std::size_t fixedBytes = kHeaderBytes + 2 * (count + 1) + units;
+    if (fixedBytes >= limit || text.size() > limit - fixedBytes)
         return false;
-    if (block && page.memory.get() + (page.used - oldBytes) != block)
-        return false;
-    if (!block)
-        block = page.memory.get() + page.used;
     // The new text goes past where the old units will lie; until the header changes, the bytes
     // written belong to no block.
-    std::byte* oldUnits = block + kHeaderBytes + 2 * old.count;
-    auto* out = reinterpret_cast<unsigned char*>(oldUnits + 2 + units);
+    auto* out = reinterpret_cast<unsigned char*>(block + fixedBytes);
     if (!NarrowInto(out, text.data(), text.size()))
         return false;
-    std::memmove(oldUnits + 2, oldUnits, units);
+    std::byte* oldUnits = block + kHeaderBytes + 2 * count;
+    if (units > 0)
+        std::memmove(oldUnits + 2, oldUnits, units);
     const auto end = static_cast<std::uint16_t>(units + text.size());
     std::memcpy(oldUnits, &end, sizeof end);
-    WriteWord(block, (old.count + 1) << 2);
-    page.used += newBytes - oldBytes;
+    WriteWord(block, (count + 1) << 2);
+    const std::size_t newBytes = (fixedBytes + text.size() + 3) & ~std::size_t{3};
+    page.used = offset + newBytes;
     liveBytes += newBytes - oldBytes;
     row.texts.block = block;
     return true;
@@ -218,11 +255,14 @@ bool ListRowStore::AppendInPlace(ListRow& row, std::uint32_t index, std::u16stri
 void ListRowStore::SetText(std::size_t rowIndex, int subItem, std::u16string_view text) {
     if (subItem < 0)
         return;
+    if (!AppendInPlace((*this)[rowIndex], static_cast<std::uint32_t>(subItem), text))
+        RebuildText(rowIndex, static_cast<std::uint32_t>(subItem), text);
+}
+
+void ListRowStore::RebuildText(std::size_t rowIndex, std::uint32_t index,
+                               std::u16string_view text) {
     ListRow& row = rows[rowIndex];
-    if (AppendInPlace(row, static_cast<std::uint32_t>(subItem), text))
-        return;
     const Layout old(row.texts.block);
-    const auto index = static_cast<std::uint32_t>(subItem);
     if (index >= old.count && text.empty())
         return;
     auto lengthOf = [&](std::uint32_t at) {

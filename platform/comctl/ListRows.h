@@ -64,10 +64,12 @@ public:
     ListRowStore(const ListRowStore&) = delete;
     ListRowStore& operator=(const ListRowStore&) = delete;
 
-    std::size_t size() const { return rows.size(); }
-    bool empty() const { return rows.empty(); }
-    ListRow& operator[](std::size_t row) { return rows[row]; }
-    const ListRow& operator[](std::size_t row) const { return rows[row]; }
+    // The count is kept, and the top row (where the shell puts each new one) reached directly:
+    // the deque works both out by division.
+    std::size_t size() const { return rowCount; }
+    bool empty() const { return rowCount == 0; }
+    ListRow& operator[](std::size_t row) { return row == 0 ? rows.front() : rows[row]; }
+    const ListRow& operator[](std::size_t row) const { return row == 0 ? rows.front() : rows[row]; }
     auto begin() { return rows.begin(); }
     auto end() { return rows.end(); }
     auto begin() const { return rows.begin(); }
@@ -104,6 +106,8 @@ private:
     // The common fill: the row's next text, when its block ends the current page (or it has
     // none yet) and every unit fits in a byte, grows the block where it lies. False when not.
     bool AppendInPlace(ListRow& row, std::uint32_t index, std::u16string_view text);
+    // Any other change: the row's block made anew.
+    void RebuildText(std::size_t row, std::uint32_t index, std::u16string_view text);
     std::byte* Allocate(std::size_t bytes);
     // Gives a block up; the last block of the current page is reclaimed at once.
     void Release(std::byte* block);
@@ -112,6 +116,7 @@ private:
     std::byte* AllocateIn(std::vector<Page>& target, std::size_t bytes);
 
     std::deque<ListRow> rows;
+    std::size_t rowCount = 0;
     // The last page takes new blocks; earlier pages are full, or hold one oversized block.
     std::vector<Page> pages;
     std::size_t liveBytes = 0;

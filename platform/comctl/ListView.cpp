@@ -43,10 +43,24 @@ int CopyText(const ListCellText& text, LPWSTR buffer, int bufferLength) {
     return count;
 }
 
+// Four units a step: a fill measures four short texts a row.
+size_t LengthOf(const char16_t* text) {
+    for (const char16_t* at = text;; at += 4) {
+        if (!at[0])
+            return static_cast<size_t>(at - text);
+        if (!at[1])
+            return static_cast<size_t>(at - text) + 1;
+        if (!at[2])
+            return static_cast<size_t>(at - text) + 2;
+        if (!at[3])
+            return static_cast<size_t>(at - text) + 3;
+    }
+}
+
 std::u16string_view TextOf(LPCWSTR text) {
     if (!text || text == LPSTR_TEXTCALLBACKW)
         return {};
-    return std::u16string_view(text);
+    return std::u16string_view(text, LengthOf(text));
 }
 
 COLORREF ColourRef(const QColor& colour) {
@@ -98,6 +112,8 @@ ListViewState::ListViewState(HWND window, ListTreeView* tree, DWORD style)
 }
 
 ListViewState::~ListViewState() {
+    for (LifetimeGuard* guard = innermostGuard; guard; guard = guard->outer)
+        guard->state = nullptr;
     // Image lists that the list does not share are its own.
     if (!(style & LVS_SHAREIMAGELISTS)) {
         for (HIMAGELIST list : {normalImages, smallImages, stateImages})
@@ -192,7 +208,7 @@ ListCellLook ListViewState::CellLook(int row, int column, bool report) {
     const ListRow* shown = RowAt(row);
     if (!(paintAnswer & CDRF_NOTIFYITEMDRAW) || !shown)
         return look;
-    const std::weak_ptr<int> token = Token();
+    const LifetimeGuard token(*this);
     const COLORREF defaultText = TextColour();
     const COLORREF defaultBack = BackColour();
     auto prepare = [&](NMLVCUSTOMDRAW& draw, DWORD stage) {
@@ -465,7 +481,7 @@ int ListViewState::FocusedRow() const {
 }
 
 bool ListViewState::NotifyItemChanged(int row, UINT oldState, UINT newState) {
-    const std::weak_ptr<int> token = Token();
+    const LifetimeGuard token(*this);
     NMLISTVIEW change{};
     change.iItem = row;
     change.uNewState = newState;
@@ -500,7 +516,7 @@ bool ListViewState::ClearOtherStates(int keep, UINT mask) {
         mask &= ~LVIS_SELECTED;
     if (!mask)
         return true;
-    const std::weak_ptr<int> token = Token();
+    const LifetimeGuard token(*this);
     for (size_t row = 0; row < rows.size(); ++row)
         if (static_cast<int>(row) != keep && (rows[row].state & mask)) {
             if (!ChangeState(static_cast<int>(row), 0, mask, true))
@@ -514,7 +530,7 @@ void ListViewState::QtSelectionChanged(const QItemSelection& selected,
     if (qtSyncDepth > 0 || resetPending)
         return;
     ScopedQtDispatch dispatch;
-    const std::weak_ptr<int> token = Token();
+    const LifetimeGuard token(*this);
     auto apply = [&](const QItemSelection& ranges, UINT state) {
         for (const QItemSelectionRange& range : ranges)
             for (int row = range.top(); row <= range.bottom(); ++row) {
@@ -542,10 +558,10 @@ void ListViewState::QtCurrentChanged(const QModelIndex& current, const QModelInd
 
 // ---- Rows -----------------------------------------------------------------------------------
 
-void ListViewState::SetCellText(int row, int subItem, std::u16string_view text) {
+void ListViewState::SetCellText(int row, int subItem, LPCWSTR text) {
     if (Batching())
         EnsurePendingReset();
-    rows.SetText(static_cast<size_t>(row), subItem, text);
+    rows.SetText(static_cast<size_t>(row), subItem, TextOf(text));
     if (resetPending)
         return;
     if (columns.empty()) {
@@ -569,7 +585,7 @@ LRESULT ListViewState::InsertItem(const LVITEMW* item) {
     // One row has the focus; a single-selection list has one selected row. Only then can the
     // parent change the rows before this one goes in.
     if (state & (LVIS_FOCUSED | LVIS_SELECTED)) {
-        const std::weak_ptr<int> token = Token();
+        const LifetimeGuard token(*this);
         if ((state & LVIS_FOCUSED) && !ClearOtherStates(-1, LVIS_FOCUSED))
             return -1;
         if ((state & LVIS_SELECTED) && (style & LVS_SINGLESEL) &&
@@ -597,7 +613,7 @@ LRESULT ListViewState::InsertItem(const LVITEMW* item) {
         ++selectedCount;
     if (state & (LVIS_SELECTED | LVIS_FOCUSED))
         PushRowToQt(position, 0, state);
-    const std::weak_ptr<int> token = Token();
+    const LifetimeGuard token(*this);
     NMLISTVIEW inserted{};
     inserted.iItem = position;
     inserted.lParam = param;
@@ -612,7 +628,7 @@ BOOL ListViewState::SetItem(const LVITEMW* item) {
     if (item->iSubItem > 0 && item->iSubItem >= static_cast<int>(columns.size()))
         return FALSE;
     if (item->mask & LVIF_TEXT)
-        SetCellText(row, item->iSubItem, TextOf(item->pszText));
+        SetCellText(row, item->iSubItem, item->pszText);
     if (item->iSubItem != 0)
         return TRUE;
     ListRow& changed = rows[static_cast<size_t>(row)];
@@ -654,7 +670,7 @@ BOOL ListViewState::SetItemText(int row, const LVITEMW* item) {
         return FALSE;
     if (item->iSubItem > 0 && item->iSubItem >= static_cast<int>(columns.size()))
         return FALSE;
-    SetCellText(row, item->iSubItem, TextOf(item->pszText));
+    SetCellText(row, item->iSubItem, item->pszText);
     return TRUE;
 }
 
@@ -745,7 +761,7 @@ BOOL ListViewState::DeleteItem(int row) {
     const ListRow* doomed = RowAt(row);
     if (!doomed)
         return FALSE;
-    const std::weak_ptr<int> token = Token();
+    const LifetimeGuard token(*this);
     NMLISTVIEW deletion{};
     deletion.iItem = row;
     deletion.lParam = doomed->param;
@@ -757,7 +773,7 @@ BOOL ListViewState::DeleteItem(int row) {
 }
 
 BOOL ListViewState::DeleteAllItems() {
-    const std::weak_ptr<int> token = Token();
+    const LifetimeGuard token(*this);
     NMLISTVIEW all{};
     all.iItem = -1;
     // A parent that answers TRUE takes the rows as gone without hearing of each one.
@@ -1086,7 +1102,7 @@ LRESULT ListViewState::SendActivation(UINT code, LPARAM point, WPARAM keys) {
 }
 
 LRESULT ListViewState::KeyDown(WPARAM key, LPARAM lParam) {
-    const std::weak_ptr<int> token = Token();
+    const LifetimeGuard token(*this);
     NMLVKEYDOWN keyDown{};
     keyDown.wVKey = static_cast<WORD>(key);
     SendNotification(window, LVN_KEYDOWN, &keyDown.hdr);
@@ -1103,6 +1119,20 @@ LRESULT ListViewState::KeyDown(WPARAM key, LPARAM lParam) {
 // ---- Messages -----------------------------------------------------------------------------
 
 LRESULT ListViewState::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    // A fill sends these for every row; they skip the long switch below.
+    switch (message) {
+    case LVM_SETITEMTEXTW:
+        return SetItemText(IntOf(wParam), reinterpret_cast<const LVITEMW*>(lParam));
+    case LVM_INSERTITEMW:
+        return InsertItem(reinterpret_cast<const LVITEMW*>(lParam));
+    case LVM_GETITEMCOUNT:
+        return static_cast<LRESULT>(rows.size());
+    default:
+        return HandleOther(message, wParam, lParam);
+    }
+}
+
+LRESULT ListViewState::HandleOther(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: {
         headerWindow = CreateViewHeader(window, tree->header(), this);
@@ -1140,7 +1170,7 @@ LRESULT ListViewState::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_RBUTTONUP: {
         // A parent that answers NM_RCLICK has dealt with the click: no context menu.
-        const std::weak_ptr<int> token = Token();
+        const LifetimeGuard token(*this);
         if (SendActivation(NM_RCLICK, lParam, wParam) || !Alive(token))
             return 0;
         return DefWindowProcW(window, message, wParam, lParam);
@@ -1153,7 +1183,7 @@ LRESULT ListViewState::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
-        const std::weak_ptr<int> token = Token();
+        const LifetimeGuard token(*this);
         NMHDR focus{};
         SendNotification(window, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS, &focus);
         return Alive(token) ? DefWindowProcW(window, message, wParam, lParam) : 0;
@@ -1171,14 +1201,10 @@ LRESULT ListViewState::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return DefWindowProcW(window, message, wParam, lParam);
     }
-    case LVM_INSERTITEMW:
-        return InsertItem(reinterpret_cast<const LVITEMW*>(lParam));
     case LVM_SETITEMW:
         return SetItem(reinterpret_cast<const LVITEMW*>(lParam));
     case LVM_GETITEMW:
         return GetItem(reinterpret_cast<LVITEMW*>(lParam));
-    case LVM_SETITEMTEXTW:
-        return SetItemText(IntOf(wParam), reinterpret_cast<const LVITEMW*>(lParam));
     case LVM_GETITEMTEXTW:
         return GetItemText(IntOf(wParam), reinterpret_cast<LVITEMW*>(lParam));
     case LVM_SETITEMSTATE:
@@ -1191,8 +1217,6 @@ LRESULT ListViewState::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return GetNextItem(IntOf(wParam), LOWORD(lParam));
     case LVM_GETSELECTEDCOUNT:
         return selectedCount;
-    case LVM_GETITEMCOUNT:
-        return static_cast<LRESULT>(rows.size());
     case LVM_DELETEITEM:
         return DeleteItem(IntOf(wParam));
     case LVM_DELETEALLITEMS:

@@ -7,7 +7,6 @@
 // The first change begins one model reset and freezes the counts the views see; WM_SETREDRAW
 // TRUE (or a query that needs the views' layout) ends it.
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +81,7 @@ private:
     class QtSyncScope;
 
     // Messages.
+    LRESULT HandleOther(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT InsertItem(const LVITEMW* item);
     BOOL SetItem(const LVITEMW* item);
     BOOL GetItem(LVITEMW* item) const;
@@ -130,7 +130,7 @@ private:
     void ResetWith(Change change);
     void AfterReset();
     void AllRowsChanged();
-    void SetCellText(int row, int subItem, std::u16string_view text);
+    void SetCellText(int row, int subItem, LPCWSTR text);
     void ApplyIconSizes();
     void RemoveRow(int row);
     // Ends the pending reset once control is back in the event loop.
@@ -145,8 +145,29 @@ private:
     QRect IconRectOf(const QRect& cell) const;
     void ApplyColumnWidth(int index);
 
-    bool Alive(const std::weak_ptr<int>& token) const { return !token.expired(); }
-    std::weak_ptr<int> Token() const { return lifetime; }
+    // Whether the state outlived a call out: a notification's receiver may destroy the window.
+    // Guards live on the stack and end in the reverse order of their making; the state's end
+    // marks every guard still standing.
+    class LifetimeGuard {
+    public:
+        explicit LifetimeGuard(const ListViewState& state)
+            : state(&state), outer(state.innermostGuard) {
+            state.innermostGuard = this;
+        }
+        ~LifetimeGuard() {
+            if (state)
+                state->innermostGuard = outer;
+        }
+        LifetimeGuard(const LifetimeGuard&) = delete;
+        LifetimeGuard& operator=(const LifetimeGuard&) = delete;
+        bool Alive() const { return state != nullptr; }
+
+    private:
+        friend class ListViewState;
+        const ListViewState* state;
+        LifetimeGuard* outer;
+    };
+    static bool Alive(const LifetimeGuard& guard) { return guard.Alive(); }
 
     HWND window;
     HWND headerWindow = nullptr;
@@ -177,5 +198,5 @@ private:
     COLORREF itemText = 0;
     COLORREF itemBack = 0;
 
-    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
+    mutable LifetimeGuard* innermostGuard = nullptr;
 };

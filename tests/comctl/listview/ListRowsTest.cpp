@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,18 @@ std::vector<std::u16string> TextsOf(const ListRowStore& rows, size_t row, int co
     for (int subItem = 0; subItem < count; ++subItem)
         texts.push_back(TextOf(rows, row, subItem));
     return texts;
+}
+
+// Where a removal goes: the top, the end, or anywhere between, in turn.
+size_t PlaceToRemove(std::mt19937& random, size_t size) {
+    switch (random() % 3) {
+    case 0:
+        return 0;
+    case 1:
+        return size - 1;
+    default:
+        return random() % size;
+    }
 }
 
 std::u16string Numbered(const char16_t* stem, size_t number) {
@@ -183,6 +196,87 @@ TEST(ListRowsTest, TextsStayWithTheirRowsThroughInsertionsDeletionsAndReorders) 
     rows.SetText(0, 2, u"Text Document");
     rows.SetText(0, 1, Numbered(u"", 35));
     check("refilled");
+}
+
+TEST(ListRowsTest, TextsOfEveryShortLengthComeBackNarrowOrWide) {
+    // Short texts are copied in overlapping steps of four and eight units; a unit that needs
+    // two bytes, wherever it sits, turns the row wide.
+    for (size_t length = 1; length <= 40; ++length) {
+        for (const size_t widePlace : {length, size_t{0}, length / 2, length - 1}) {
+            std::u16string text;
+            for (size_t unit = 0; unit < length; ++unit)
+                text.push_back(
+                    static_cast<char16_t>(u'a' + unit % 26 + (unit % 3 == 0 ? 0x80 : 0)));
+            const bool wide = widePlace < length;
+            if (wide)
+                text[widePlace] = u'\u0101';
+            ListRowStore rows;
+            rows.Insert(0, 1, 0, 0);
+            rows.SetText(0, 0, u"before");
+            rows.SetText(0, 1, text);
+            rows.SetText(0, 2, text.substr(0, length / 2 + 1));
+            EXPECT_EQ(TextsOf(rows, 0, 3), (std::vector<std::u16string>{
+                                               u"before", text, text.substr(0, length / 2 + 1)}))
+                << "length " << length << ", wide at " << widePlace;
+            EXPECT_EQ(rows[0].texts.Text(1).IsWide(), wide) << "length " << length;
+        }
+    }
+}
+
+TEST(ListRowsTest, RowsKeepTheirOrderWhereverTheyGoInOrLeave) {
+    // Against a plain vector: rows in at the top (as the shell fills), at the end, in the
+    // middle, and out again from everywhere, down to none and up once more.
+    ListRowStore rows;
+    std::vector<LPARAM> expected;
+    std::mt19937 random(17);
+    LPARAM next = 0;
+    auto check = [&](const char* stage) {
+        ASSERT_EQ(rows.size(), expected.size()) << stage;
+        for (size_t row = 0; row < expected.size(); ++row) {
+            ASSERT_EQ(rows[row].param, expected[row]) << stage << " row " << row;
+            ASSERT_EQ(TextOf(rows, row, 0), Numbered(u"row ", static_cast<size_t>(expected[row])))
+                << stage << " row " << row;
+        }
+    };
+    auto insert = [&](size_t at) {
+        rows.Insert(at, next, 0, 0);
+        rows.SetText(std::min(at, expected.size()), 0,
+                     Numbered(u"row ", static_cast<size_t>(next)));
+        expected.insert(
+            expected.begin() + static_cast<std::ptrdiff_t>(std::min(at, expected.size())), next);
+        ++next;
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (int step = 0; step < 3000; ++step)
+            insert(0);
+        for (int step = 0; step < 1000; ++step)
+            insert(expected.size() + (step % 2 ? 5 : 0)); // past the end means at the end
+        for (int step = 0; step < 1000; ++step)
+            insert(random() % (expected.size() + 1));
+        check("filled");
+        size_t bytesBefore = rows.LiveTextBytes();
+        while (expected.size() > 100) {
+            const size_t at = PlaceToRemove(random, expected.size());
+            rows.Erase(at);
+            expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        check("mostly emptied");
+        EXPECT_LT(rows.LiveTextBytes(), bytesBefore);
+        while (!expected.empty()) {
+            const size_t at = expected.size() % 2 ? 0 : expected.size() - 1;
+            rows.Erase(at);
+            expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        check("emptied");
+        EXPECT_TRUE(rows.empty());
+    }
+    insert(0);
+    rows.Clear();
+    EXPECT_TRUE(rows.empty());
+    expected.clear();
+    insert(3);
+    insert(0);
+    check("after clearing");
 }
 
 } // namespace

@@ -493,6 +493,55 @@ TEST_F(ListViewTest, DestroyingTheWindowAnnouncesEveryRowOnce) {
     EXPECT_EQ(seen, (std::map<LPARAM, int>{{20, 1}, {21, 1}, {22, 1}, {23, 1}}));
 }
 
+TEST_F(ListViewTest, AParentThatDestroysTheListWhileHearingOfAChangeEndsTheCallCleanly) {
+    // The list's calls that notify stop once the list is gone, even from inside the
+    // notifications its destruction sends itself (the sanitizers see any use of the freed list).
+    struct Case {
+        const char* name;
+        UINT destroyOn;
+        std::function<LRESULT()> call;
+        LRESULT expected;
+        size_t rowsGone; // the four rows, and the inserted one
+    };
+    const std::vector<Case> cases{
+        {"insertion", LVN_INSERTITEM,
+         [this] { return static_cast<LRESULT>(Insert(1, u"new", 99)); }, -1, 5},
+        {"deleting one row", LVN_DELETEITEM,
+         [this] { return SendMessageW(list, LVM_DELETEITEM, 1, 0); }, FALSE, 4},
+        {"deleting all rows", LVN_DELETEITEM,
+         [this] { return SendMessageW(list, LVM_DELETEALLITEMS, 0, 0); }, FALSE, 4},
+        {"a state change", LVN_ITEMCHANGED,
+         [this] {
+             SetState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+             return static_cast<LRESULT>(IsWindow(list));
+         },
+         FALSE, 4},
+    };
+    for (const Case& each : cases) {
+        if (IsWindow(list))
+            DestroyWindow(list);
+        list = MakeList(LVS_REPORT);
+        for (int row = 0; row < 4; ++row)
+            Insert(row, u"row", row);
+        notices.clear();
+        HWND doomed = list;
+        onNotify = [&, doomed](NMHDR* header) -> std::optional<LRESULT> {
+            if (header->code == each.destroyOn && IsWindow(doomed))
+                DestroyWindow(doomed);
+            return std::nullopt;
+        };
+        EXPECT_EQ(each.call(), each.expected) << each.name;
+        EXPECT_FALSE(IsWindow(doomed)) << each.name;
+        onNotify = nullptr;
+        // Every row was announced as it went with the window.
+        std::map<LPARAM, int> deleted;
+        for (const Notice& notice : NoticesOf(LVN_DELETEITEM))
+            ++deleted[notice.param];
+        EXPECT_EQ(deleted.size(), each.rowsGone) << each.name;
+    }
+    list = nullptr;
+}
+
 int CompareByParam(LPARAM first, LPARAM second, LPARAM sortData) {
     // Only the tens count, so equal keys show whether the sort keeps their order.
     *reinterpret_cast<int*>(sortData) += 1;
