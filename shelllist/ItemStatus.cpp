@@ -27,7 +27,8 @@ ItemStatus ReadItemStatus(const ShellItemInfo* record) {
     ItemStatus item;
     // A row's item: its folder answers from what its listing read, with no further query.
     if (record->parentFolder && IsChildList(record->relativeIdList)) {
-        WIN32_FIND_DATAW data{};
+        // Written whole by a call that succeeds, and read only then.
+        WIN32_FIND_DATAW data;
         const HRESULT result =
             SHGetDataFromIDListW(record->parentFolder, record->relativeIdList, SHGDFIL_FINDDATA,
                                  &data, static_cast<int>(sizeof data));

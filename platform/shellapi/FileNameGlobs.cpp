@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <bit>
 #include <fstream>
 
 namespace {
@@ -16,6 +17,25 @@ std::string LowerAscii(std::string_view text) {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return LowerAscii(c); });
     return lower;
+}
+
+// Whether the name, its ASCII letters lower-cased, holds a lower-case literal: the search of the
+// lower-cased name, without making it.
+bool ContainsLowered(std::string_view name, std::string_view literal) {
+    if (literal.size() > name.size())
+        return false;
+    if (literal.empty())
+        return true;
+    for (size_t at = 0; at + literal.size() <= name.size(); ++at) {
+        if (LowerAscii(name[at]) != literal[0])
+            continue;
+        size_t matched = 1;
+        while (matched < literal.size() && LowerAscii(name[at + matched]) == literal[matched])
+            ++matched;
+        if (matched == literal.size())
+            return true;
+    }
+    return false;
 }
 
 // The bit of a byte in a ByteSet: letters (either case) and digits have one each, the rest of
@@ -168,6 +188,39 @@ bool GlobMatches(std::string_view pattern, std::string_view name) {
 FileNameGlobs::FileNameGlobs(const std::vector<std::string>& patterns) {
     for (const std::string& pattern : patterns)
         Add(pattern);
+    CollectLiteralSets();
+}
+
+void FileNameGlobs::CollectLiteralSets() {
+    const auto minimal = [](std::vector<ByteSet> sets) {
+        std::sort(sets.begin(), sets.end());
+        sets.erase(std::unique(sets.begin(), sets.end()), sets.end());
+        std::vector<ByteSet> kept;
+        for (const ByteSet set : sets) {
+            const bool holdsAnother = std::any_of(sets.begin(), sets.end(), [set](ByteSet other) {
+                return other != set && (other & ~set) == 0;
+            });
+            if (!holdsAnother)
+                kept.push_back(set);
+        }
+        // The smallest sets first: they are the likeliest to be in a name.
+        std::sort(kept.begin(), kept.end(), [](ByteSet a, ByteSet b) {
+            const int aBits = std::popcount(a);
+            const int bBits = std::popcount(b);
+            return aBits != bBits ? aBits < bBits : a < b;
+        });
+        return kept;
+    };
+    std::vector<ByteSet> wildcard;
+    for (const OtherPattern& pattern : wildcardFirst)
+        wildcard.push_back(pattern.literalBytes);
+    wildcardLiteralSets = minimal(wildcard);
+    for (size_t byte = 0; byte < byFirstByte.size(); ++byte) {
+        std::vector<ByteSet> sets = wildcard;
+        for (const OtherPattern& pattern : byFirstByte[byte])
+            sets.push_back(pattern.literalBytes);
+        literalSetsByFirstByte[byte] = minimal(std::move(sets));
+    }
 }
 
 const FileNameGlobs& FileNameGlobs::Instance() {
@@ -226,62 +279,67 @@ void FileNameGlobs::Add(std::string_view pattern) {
 bool FileNameGlobs::OtherPatternMayMatch(std::string_view name, ByteSet nameBytes) const {
     // Most patterns' literals need a byte the name lacks, and are passed over without a search;
     // the name is lower-cased only when one remains.
-    const auto mayContain = [nameBytes](const OtherPattern& pattern) {
-        return (pattern.literalBytes & ~nameBytes) == 0;
-    };
-    const std::vector<OtherPattern>* sameFirst =
-        name.empty() ? nullptr : &byFirstByte[static_cast<unsigned char>(LowerAscii(name[0]))];
-    const bool candidate =
-        (sameFirst && std::any_of(sameFirst->begin(), sameFirst->end(), mayContain)) ||
-        std::any_of(wildcardFirst.begin(), wildcardFirst.end(), mayContain);
+    const std::vector<ByteSet>& sets =
+        name.empty() ? wildcardLiteralSets
+                     : literalSetsByFirstByte[static_cast<unsigned char>(LowerAscii(name[0]))];
+    const bool candidate = std::any_of(sets.begin(), sets.end(), [nameBytes](ByteSet literal) {
+        return (literal & ~nameBytes) == 0;
+    });
     return candidate && OtherPatternMatches(name, nameBytes);
 }
 
 bool FileNameGlobs::OtherPatternMatches(std::string_view name, ByteSet nameBytes) const {
-    // Names are short; a longer one is lower-cased on the heap.
+    // Names are short; a longer one is lower-cased on the heap. Only when a pattern is tried.
     char buffer[256];
     std::string longName;
-    char* lower = buffer;
-    if (name.size() > sizeof buffer) {
-        longName.resize(name.size());
-        lower = longName.data();
-    }
-    for (size_t at = 0; at < name.size(); ++at)
-        lower[at] = LowerAscii(name[at]);
-    const std::string_view lowerName(lower, name.size());
+    std::string_view lowerName;
+    const auto lowered = [&]() -> std::string_view {
+        if (lowerName.empty() && !name.empty()) {
+            char* lower = buffer;
+            if (name.size() > sizeof buffer) {
+                longName.resize(name.size());
+                lower = longName.data();
+            }
+            for (size_t at = 0; at < name.size(); ++at)
+                lower[at] = LowerAscii(name[at]);
+            lowerName = std::string_view(lower, name.size());
+        }
+        return lowerName;
+    };
     const auto mayContain = [nameBytes](const OtherPattern& pattern) {
         return (pattern.literalBytes & ~nameBytes) == 0;
     };
-    if (!lowerName.empty()) {
-        for (const OtherPattern& pattern : byFirstByte[static_cast<unsigned char>(lowerName[0])])
-            if (mayContain(pattern) && GlobMatches(pattern.glob, lowerName))
+    if (!name.empty()) {
+        for (const OtherPattern& pattern :
+             byFirstByte[static_cast<unsigned char>(LowerAscii(name[0]))])
+            if (mayContain(pattern) && GlobMatches(pattern.glob, lowered()))
                 return true;
     }
     for (const OtherPattern& pattern : wildcardFirst) {
-        if (mayContain(pattern) && lowerName.find(pattern.literal) != std::string_view::npos &&
-            GlobMatches(pattern.glob, lowerName))
+        if (mayContain(pattern) && ContainsLowered(name, pattern.literal) &&
+            GlobMatches(pattern.glob, lowered()))
             return true;
     }
     return false;
 }
 
 bool FileNameGlobs::SuffixKey(std::string_view name, std::string_view* key) const {
+    // One pass from the end: the name's byte set, and the start of its last `suffixDots`
+    // dot-separated parts.
     ByteSet nameBytes = 0;
-    for (const char c : name)
-        nameBytes |= FoldedBits[static_cast<unsigned char>(c)];
-    if (OtherPatternMayMatch(name, nameBytes))
-        return false;
     size_t start = name.size();
-    for (size_t dots = 0; dots < suffixDots;) {
-        const size_t dot = start == 0 ? std::string_view::npos : name.rfind('.', start - 1);
-        if (dot == std::string_view::npos)
-            break;
-        start = dot;
-        ++dots;
+    size_t dots = 0;
+    for (size_t at = name.size(); at-- > 0;) {
+        const char c = name[at];
+        nameBytes |= FoldedBits[static_cast<unsigned char>(c)];
+        if (c == '.' && dots < suffixDots) {
+            start = at;
+            ++dots;
+        }
     }
     // A suffix pattern's "*" stands for at least one character in the MIME database: ".html"
     // alone is no HTML document. A name that is all suffix is therefore its own key.
-    if (start == 0)
+    if (start == 0 || OtherPatternMayMatch(name, nameBytes))
         return false;
     *key = name.substr(start);
     return true;

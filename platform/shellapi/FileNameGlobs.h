@@ -38,6 +38,8 @@ private:
     };
 
     void Add(std::string_view pattern);
+    // The quick test's sets, by lower-cased first byte, once all patterns are in.
+    void CollectLiteralSets();
     bool OtherPatternMayMatch(std::string_view name, ByteSet nameBytes) const;
     // The exact test, for names that passed the quick one.
     bool OtherPatternMatches(std::string_view name, ByteSet nameBytes) const;
@@ -47,4 +49,10 @@ private:
     // a wildcard.
     std::array<std::vector<OtherPattern>, 256> byFirstByte;
     std::vector<OtherPattern> wildcardFirst;
+    // For the quick test of a name with a given first byte: the literal sets of the patterns it
+    // may meet (those of that byte and the wildcard-first ones), without repeats and without
+    // sets that hold another one (a name that has the larger has the smaller). Names are
+    // looked at one by one with no state, so this is all the quick test reads.
+    std::array<std::vector<ByteSet>, 256> literalSetsByFirstByte;
+    std::vector<ByteSet> wildcardLiteralSets; // for the empty name
 };

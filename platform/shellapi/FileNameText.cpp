@@ -66,6 +66,16 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
+// Eight ASCII bytes into eight units with one widening of the whole word.
+void WidenEightAscii(const char* in, char16_t* out) {
+    using Bytes = unsigned char __attribute__((vector_size(8)));
+    using Units = char16_t __attribute__((vector_size(16)));
+    Bytes bytes;
+    std::memcpy(&bytes, in, sizeof bytes);
+    const Units units = __builtin_convertvector(bytes, Units);
+    std::memcpy(out, &units, sizeof units);
+}
+
 } // namespace
 
 void AppendWideFromFileName(std::u16string* out, std::string_view bytes) {
@@ -77,15 +87,13 @@ void AppendWideFromFileName(std::u16string* out, std::string_view bytes) {
     char16_t* units = text.data() + start;
     const char* in = bytes.data();
     size_t at = 0;
-    // Eight bytes at a time while none has its high bit set: a fixed-length widening the
-    // compiler unrolls or vectorises.
+    // Eight bytes at a time while none has its high bit set, each word widened whole.
     for (; at + 8 <= bytes.size(); at += 8) {
         std::uint64_t word;
         std::memcpy(&word, in + at, sizeof word);
         if (word & 0x8080808080808080u)
             break;
-        for (size_t k = 0; k < 8; ++k)
-            units[at + k] = static_cast<unsigned char>(in[at + k]);
+        WidenEightAscii(in + at, units + at);
     }
     for (; at < bytes.size(); ++at) {
         const auto byte = static_cast<unsigned char>(in[at]);
@@ -125,7 +133,26 @@ std::u16string WideFromFileName(std::string_view bytes) {
 size_t PutWideFromFileName(std::string_view bytes, char16_t* out, size_t capacity) {
     const size_t room = capacity - 1;
     const size_t limit = bytes.size() < room ? bytes.size() : room;
+    const char* in = bytes.data();
     size_t at = 0;
+    // Eight bytes at a time while none has its high bit set, as in AppendWideFromFileName; the
+    // last few through one more word that ends at the limit, overlapping what is written.
+    constexpr std::uint64_t highBits = 0x8080808080808080u;
+    std::uint64_t word;
+    for (; at + 8 <= limit; at += 8) {
+        std::memcpy(&word, in + at, sizeof word);
+        if (word & highBits)
+            break;
+        WidenEightAscii(in + at, out + at);
+    }
+    if (at < limit && limit >= 8 && at + 8 > limit) {
+        const size_t tail = limit - 8;
+        std::memcpy(&word, in + tail, sizeof word);
+        if (!(word & highBits)) {
+            WidenEightAscii(in + tail, out + tail);
+            at = limit;
+        }
+    }
     for (; at < limit; ++at) {
         const auto byte = static_cast<unsigned char>(bytes[at]);
         if (byte >= 0x80)

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/FileSystemAccess.h"
 #include "platform/shellapi/ItemIdFormat.h"
+#include "platform/shellapi/ItemProperties.h"
 #include "platform/shellapi/ShellApi.h"
 
 namespace {
@@ -218,6 +220,8 @@ void FindDataFromCapture(const ItemRecord& record, const CapturedStatus& status,
     data->ftLastWriteTime = FileTimeOfTicks(status.lastWrite);
     data->ftLastAccessTime = data->ftLastWriteTime;
     data->ftCreationTime = data->ftLastWriteTime;
+    data->dwReserved0 = 0;
+    data->dwReserved1 = 0;
 }
 
 // The parsing name of a child: a path for file-system items, a "computer:///"-style name else.
@@ -244,15 +248,21 @@ HRESULT SHGetDataFromIDListW(IShellFolder* folder, PCUITEMID_CHILD child, int fo
         size < static_cast<int>(sizeof(WIN32_FIND_DATAW)))
         return E_INVALIDARG;
     auto* findData = static_cast<WIN32_FIND_DATAW*>(data);
-    *findData = WIN32_FIND_DATAW{};
     ItemRecord record;
-    const bool entry = ReadItemRecord(LastRecord(child), &record) && record.kind == ItemKind::Entry;
+    const bool entry =
+        ReadRecordQuickly(LastRecord(child), &record) && record.kind == ItemKind::Entry;
     CapturedStatus status;
     if (entry && ReadCapturedStatus(record, &status)) {
+        // Every field written, and zeros past the name, as in a cleared structure: clearing
+        // the whole first would write most of it twice.
         FindDataFromCapture(record, status, findData);
-        PutWideFromFileName(record.name, findData->cFileName, MAX_PATH);
+        const size_t length = PutWideFromFileName(record.name, findData->cFileName, MAX_PATH);
+        auto* const end = reinterpret_cast<unsigned char*>(findData + 1);
+        auto* const past = reinterpret_cast<unsigned char*>(findData->cFileName + length + 1);
+        std::memset(past, 0, static_cast<size_t>(end - past));
         return S_OK;
     }
+    *findData = WIN32_FIND_DATAW{};
     const std::u16string path = ParsingNameOfChild(folder, child);
     if (path.empty() || path[0] != u'/')
         return E_FAIL;

@@ -3,6 +3,9 @@
 #include <QIcon>
 #include <QMimeDatabase>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/shellapi/FileNameGlobs.h"
@@ -38,11 +41,31 @@ struct FileTypeCache {
     StringMap<FileType*> byRequestedMime; // the names callers use, aliases included
     StringMap<FileType*> bySuffix;
     StringMap<FileType*> byExactName;
-    // The last suffix looked up and its type: the names of a folder mostly share a few suffixes,
-    // and comparing a few bytes costs less than hashing them. Types are never removed.
-    std::string lastSuffix;
-    FileType* lastSuffixType = nullptr;
+    // The suffixes looked up last and their types, each packed into two words: the names of a
+    // folder mostly share a handful of suffixes, and comparing two words costs less than hashing
+    // the suffix. Entries are exactly what bySuffix holds (types are never removed or changed);
+    // suffixes too long to pack take the map.
+    struct RecentSuffix {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0; // the bytes past the eighth, and the length in the top byte
+        FileType* type = nullptr;
+    };
+    static constexpr size_t recentCount = 16;
+    std::array<RecentSuffix, recentCount> recent;
+    size_t recentUsed = 0;
+    size_t recentNext = 0;
 };
+
+// The longest suffix that packs: the top byte of the second word holds the length.
+constexpr size_t packedSuffixLimit = 15;
+
+void PackSuffix(std::string_view suffix, std::uint64_t* low, std::uint64_t* high) {
+    unsigned char bytes[16] = {};
+    std::memcpy(bytes, suffix.data(), suffix.size());
+    bytes[15] = static_cast<unsigned char>(suffix.size());
+    std::memcpy(low, bytes, 8);
+    std::memcpy(high, bytes + 8, 8);
+}
 
 FileTypeCache& Cache() {
     static FileTypeCache* cache = new FileTypeCache;
@@ -75,11 +98,19 @@ FileType& TypeOfMime(const QMimeType& mime, std::string_view requestedName) {
 FileType& TypeOfFileName(std::string_view fileName) {
     FileTypeCache& cache = Cache();
     std::string_view suffix;
-    StringMap<FileType*>& map =
-        FileNameGlobs::Instance().SuffixKey(fileName, &suffix) ? cache.bySuffix : cache.byExactName;
-    const bool bySuffix = &map == &cache.bySuffix;
-    if (bySuffix && cache.lastSuffixType && suffix == cache.lastSuffix)
-        return *cache.lastSuffixType;
+    const bool bySuffix = FileNameGlobs::Instance().SuffixKey(fileName, &suffix);
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    const bool packed = bySuffix && suffix.size() <= packedSuffixLimit;
+    if (packed) {
+        PackSuffix(suffix, &low, &high);
+        for (size_t at = 0; at < cache.recentUsed; ++at) {
+            const FileTypeCache::RecentSuffix& entry = cache.recent[at];
+            if (entry.low == low && entry.high == high)
+                return *entry.type;
+        }
+    }
+    StringMap<FileType*>& map = bySuffix ? cache.bySuffix : cache.byExactName;
     const std::string_view key = bySuffix ? suffix : fileName;
     FileType* type = nullptr;
     if (const auto found = map.find(key); found != map.end()) {
@@ -89,9 +120,11 @@ FileType& TypeOfFileName(std::string_view fileName) {
         if (bySuffix || map.size() < ExactNameLimit)
             map.emplace(std::string(key), type);
     }
-    if (bySuffix) {
-        cache.lastSuffix.assign(suffix);
-        cache.lastSuffixType = type;
+    if (packed) {
+        cache.recent[cache.recentNext] = {low, high, type};
+        cache.recentNext = (cache.recentNext + 1) % FileTypeCache::recentCount;
+        if (cache.recentUsed < FileTypeCache::recentCount)
+            ++cache.recentUsed;
     }
     return *type;
 }

@@ -273,8 +273,12 @@ void ResetResolvedItem(ResolvedItem* item) {
 HRESULT ResolveAbsoluteList(PCIDLIST_ABSOLUTE list, ResolvedItem* item, bool withPaths) {
     if (!list)
         return E_INVALIDARG;
-    ResetResolvedItem(item);
+    // The record is left as it is: every road below either reads it whole or resets the item.
+    item->isDesktop = false;
+    item->parent.kind = ParentKind::Desktop;
+    item->parent.directory.clear();
     if (IsEmptyList(list)) {
+        item->record = ItemRecord{};
         item->isDesktop = true;
         item->parent.directory = DesktopDirectory();
         return S_OK;
@@ -290,7 +294,7 @@ HRESULT ResolveAbsoluteList(PCIDLIST_ABSOLUTE list, ResolvedItem* item, bool wit
         const auto* start = reinterpret_cast<const char*>(list);
         const std::string_view parentBytes(start, reinterpret_cast<const char*>(last) - start);
         if (!parentBytes.empty() && parentBytes == knownParentBytes) {
-            if (!ReadItemRecord(last, &item->record)) {
+            if (!ReadRecordQuickly(last, &item->record)) {
                 ResetResolvedItem(item);
                 return E_INVALIDARG;
             }

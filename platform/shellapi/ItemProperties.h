@@ -30,6 +30,26 @@ struct ResolvedItem {
 // parent's directory is left empty: names, types and icons need none, and building it costs a
 // string per level.
 HRESULT ResolveAbsoluteList(PCIDLIST_ABSOLUTE list, ResolvedItem* item, bool withPaths = true);
+// ReadItemRecord, with entries (nearly every record a view asks about) read from their header
+// in line: the same answer, without the general walk over the kinds.
+[[gnu::always_inline]] inline bool ReadRecordQuickly(const SHITEMID* record, ItemRecord* out) {
+    BYTE flags;
+    std::string_view name;
+    if (!record || !PeekEntry(record, &flags, &name))
+        return ReadItemRecord(record, out);
+    const auto* bytes = reinterpret_cast<const BYTE*>(record);
+    out->kind = ItemKind::Entry;
+    out->flags = flags;
+    out->special = static_cast<SpecialFile>(bytes[5]);
+    out->status = (bytes[4] & ItemFlag::Status) ? bytes + itemHeaderSize : nullptr;
+    out->name = name;
+    out->mountPoint = {};
+    out->trashDirectory = {};
+    out->trashFileName = {};
+    out->raw = record;
+    out->size = RecordSize(record);
+    return true;
+}
 // Wide text of file-name bytes; plain ASCII takes a short road.
 std::u16string WideFromName(std::string_view bytes);
 

@@ -137,8 +137,16 @@ HRESULT CShellFolderBase::GetAttributesOf(UINT count, PCUITEMID_CHILD_ARRAY list
     AttributeQueryScope query;
     SFGAOF common = count > 0 ? requested : 0;
     for (UINT index = 0; index < count; ++index) {
-        CShellFolderBase* folder = nullptr;
         ItemRecord record;
+        // A child of this folder (the views' case) needs no binding and no reference.
+        const SHITEMID* first = IsEmptyList(lists[index]) ? nullptr : &lists[index]->mkid;
+        if (first && RecordSize(NextRecord(first)) == 0) {
+            if (!ReadRecordQuickly(first, &record))
+                return E_INVALIDARG;
+            common &= AttributesOfChild(record, requested);
+            continue;
+        }
+        CShellFolderBase* folder = nullptr;
         const HRESULT result = FolderOfLastRecord(lists[index], &folder, &record);
         if (FAILED(result))
             return result;

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/ShellApi.h"
@@ -235,6 +236,56 @@ TEST(FileNameTextTest, PutNamesAreTheConvertedNamesCut) {
             EXPECT_EQ(out.substr(0, length), expected) << name.size() << " " << capacity;
             EXPECT_EQ(out[length], u'\0');
             EXPECT_EQ(out[capacity], u'#'); // nothing past the buffer
+        }
+    }
+}
+
+// Names are widened a word at a time while they are ASCII: every length around the word size,
+// a byte past ASCII at every place, and every cut must read as the byte-by-byte conversion.
+TEST(FileNameTextTest, WordWideningAgreesAtEveryLengthPlaceAndCut) {
+    // The byte-by-byte conversion of ASCII, one two-byte letter and one invalid byte.
+    const auto reference = [](const std::string& name) {
+        std::u16string wide;
+        for (size_t at = 0; at < name.size(); ++at) {
+            const auto byte = static_cast<unsigned char>(name[at]);
+            if (byte == 0xC3 && at + 1 < name.size()) {
+                wide += static_cast<char16_t>(((byte & 0x1F) << 6) | (name[++at] & 0x3F));
+            } else if (byte >= 0x80) {
+                wide += static_cast<char16_t>(0xDC00 + byte);
+            } else {
+                wide += static_cast<char16_t>(byte);
+            }
+        }
+        return wide;
+    };
+    for (size_t length = 0; length <= 34; ++length) {
+        std::string ascii;
+        for (size_t at = 0; at < length; ++at)
+            ascii += static_cast<char>('A' + (at * 7) % 58);
+        std::vector<std::string> names = {ascii};
+        for (size_t place = 0; place < length; ++place) {
+            std::string invalid = ascii;
+            invalid[place] = '\xff';
+            names.push_back(invalid);
+            std::string accent = ascii;
+            accent.replace(place, 1, "\xc3\xa9");
+            names.push_back(accent);
+        }
+        for (const std::string& name : names) {
+            const std::u16string expected = reference(name);
+            ASSERT_EQ(WideFromFileName(name), expected) << name;
+            std::u16string appended = u"dir/";
+            AppendWideFromFileName(&appended, name);
+            ASSERT_EQ(appended, u"dir/" + expected) << name;
+            for (size_t capacity = 1; capacity <= length + 3; ++capacity) {
+                std::u16string out(capacity + 1, u'#');
+                const size_t written = PutWideFromFileName(name, out.data(), capacity);
+                const std::u16string cut = expected.substr(0, capacity - 1);
+                ASSERT_EQ(written, cut.size()) << name << " " << capacity;
+                ASSERT_EQ(out.substr(0, written), cut) << name << " " << capacity;
+                ASSERT_EQ(out[written], u'\0');
+                ASSERT_EQ(out[capacity], u'#') << name << " " << capacity;
+            }
         }
     }
 }

@@ -355,3 +355,79 @@ TEST_F(FileTypesTest, SuffixKeysAgreeWithTryingEveryPattern) {
                                  "f.png", "x.tar.gz", "y.gz", "z.tar.gz", "noext", "g.txt"})
             ASSERT_EQ(Narrow(FileTypeName(name)), Narrow(FileTypeNameUncached(name))) << name;
 }
+
+// The recent suffixes are compared packed: more suffixes than are remembered, in turn, with
+// suffixes that differ only in case, past their eighth byte, in length by a trailing byte, or
+// that are too long to pack, and whole names in between, each answer as the database's.
+TEST_F(FileTypesTest, RecentSuffixesAnswerAsTheDatabase) {
+    const std::vector<std::string> names = {"a.txt",
+                                            "b.TXT",
+                                            "c.Txt",
+                                            "d.png",
+                                            "e.tar.gz",
+                                            "f.gz",
+                                            "g.tar.bz2",
+                                            "h.bz2",
+                                            "i.mp3",
+                                            "j.cpp",
+                                            "k.c",
+                                            "l.C",
+                                            "m.jpg",
+                                            "n.jpeg",
+                                            "o.pdf",
+                                            "p.html",
+                                            "q.htm",
+                                            "r.abcdefgh",
+                                            "s.abcdefghi",
+                                            "t.abcdefghij",
+                                            "u.pkg.tar.zst",
+                                            "v.longsuffix1",
+                                            "w.longsuffix12",
+                                            "x.longersuffix99",
+                                            "y.x",
+                                            "noext",
+                                            "Makefile",
+                                            "README",
+                                            "libz.so.1",
+                                            "notes.txt~",
+                                            "z.odt",
+                                            "ab.ods",
+                                            "ac.tar.xz",
+                                            "ad.xz",
+                                            "ae.svg",
+                                            "af.svgz",
+                                            "ag.desktop",
+                                            "ah.deb"};
+    for (int round = 0; round < 3; ++round) {
+        for (size_t at = 0; at < names.size(); ++at) {
+            // Forwards, then with a stride, so that the remembered set differs each round.
+            const std::string& name = names[(at * (round + 1) * 5) % names.size()];
+            ASSERT_EQ(Narrow(FileTypeName(name)), Narrow(FileTypeNameUncached(name)))
+                << name << " round " << round;
+            int index = -1;
+            const std::u16string& both = FileTypeNameAndIconIndex(name, &index);
+            ASSERT_EQ(&both, &FileTypeName(name)) << name;
+            ASSERT_EQ(index, FileTypeIconIndex(name)) << name;
+        }
+    }
+}
+
+// The quick test keeps only the smallest literal sets: a pattern whose literal holds another's
+// is still found, and so is one of the same first byte or starting with a wildcard.
+TEST_F(FileTypesTest, SmallestLiteralSetsStillFindEveryPattern) {
+    const FileNameGlobs globs(
+        {"*.txt", "read*", "readme*", "readme.first", "*ab*", "*abc*", "x*", "*.tar.gz"});
+    const struct {
+        const char* name;
+        bool bySuffix;
+    } cases[] = {
+        {"read.txt", false},  {"README.txt", false}, {"readme.first", false}, {"rea.txt", true},
+        {"cab.txt", false},   {"CABC.txt", false},   {"ba.txt", true},        {"x.txt", false},
+        {"X1.tar.gz", false}, {"yx.tar.gz", true},   {"dear.txt", true},      {"aXb.txt", true},
+        {"ab.tar.gz", false}, {"e.d.tar.gz", true},
+    };
+    for (const auto& entry : cases) {
+        std::string_view key;
+        EXPECT_EQ(globs.SuffixKey(entry.name, &key), entry.bySuffix) << entry.name;
+    }
+}

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "platform/shellapi/ItemIdFormat.h"
+#include "platform/shellapi/ItemProperties.h"
 #include "tests/shellapi/namespace/NamespaceFixture.h"
 
 namespace {
@@ -130,6 +131,102 @@ TEST_F(CapturedStatusTest, FindDataEqualsTheFileStatusQuery) {
         (std::uint64_t{findData(u"file.txt").ftLastWriteTime.dwHighDateTime} << 32) |
         findData(u"file.txt").ftLastWriteTime.dwLowDateTime;
     EXPECT_EQ(ticks, (1'600'000'000ull + 11'644'473'600ull) * 10'000'000ull + 9'876'543ull);
+}
+
+// The find data of a listed entry is written field by field: it must still read as a cleared
+// structure holding the answer, whatever the caller's buffer held, for names of every length.
+TEST_F(CapturedStatusTest, FindDataFromTheBlockLeavesNothingOfTheCallersBuffer) {
+    const std::string root = Fixture("whole-find-data");
+    const std::vector<std::string> names = {"a", "eight.xy", "nine.xyzw", "\xc3\xa9t\xc3\xa9.txt",
+                                            std::string(255, 'w')};
+    for (const std::string& name : names)
+        WriteFixtureFile(root + "/" + name, "12345");
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    const std::vector<EnumeratedItem> items = Enumerate(folder.get(), allItems);
+    ASSERT_EQ(items.size(), names.size());
+    for (const EnumeratedItem& item : items) {
+        SCOPED_TRACE(Bytes(item.name));
+        ASSERT_TRUE(CarriesStatus(item.list.get()));
+        for (const unsigned char fill : {0x00, 0xAB, 0xFF}) {
+            WIN32_FIND_DATAW data;
+            std::memset(&data, fill, sizeof data);
+            ASSERT_EQ(SHGetDataFromIDListW(folder.get(), item.list.get(), SHGDFIL_FINDDATA, &data,
+                                           sizeof data),
+                      S_OK);
+            WIN32_FIND_DATAW expected;
+            std::memset(&expected, 0, sizeof expected);
+            expected.dwFileAttributes = data.dwFileAttributes;
+            expected.ftCreationTime = data.ftCreationTime;
+            expected.ftLastAccessTime = data.ftLastAccessTime;
+            expected.ftLastWriteTime = data.ftLastWriteTime;
+            expected.nFileSizeLow = 5;
+            std::char_traits<char16_t>::copy(expected.cFileName, item.name.data(),
+                                             item.name.size());
+            EXPECT_EQ(std::memcmp(&data, &expected, sizeof data), 0);
+            EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_NORMAL);
+            EXPECT_TRUE(SameTime(data.ftCreationTime, data.ftLastWriteTime));
+        }
+    }
+}
+
+// The in-line read of entries answers exactly as ReadItemRecord, for records of every kind,
+// with and without a status block, and for the malformed ones both refuse.
+TEST_F(CapturedStatusTest, QuickRecordReadsEqualTheFullRead) {
+    const CapturedStatus status{4096, 133'000'000'000'000'000, StatusBit::ReadOnly};
+    std::vector<std::string> records = {
+        MakeEntryRecord("file.txt", 0, SpecialFile::None),
+        MakeEntryRecord("file.txt", ItemFlag::Hidden | ItemFlag::Link, SpecialFile::None, &status),
+        MakeEntryRecord("folder", ItemFlag::Folder, SpecialFile::None, &status),
+        MakeEntryRecord("pipe", 0, SpecialFile::Fifo, &status),
+        MakeEntryRecord("x", ItemFlag::BrokenLink, SpecialFile::None),
+        MakeVirtualRecord(ItemKind::Home),
+        MakeDriveRecord("/media/stick", "Stick", ItemFlag::Removable),
+        MakeTrashEntryRecord("~/.local/share/Trash", "a.txt", "a.txt", 0, SpecialFile::None),
+    };
+    // Malformed: a bad tag, a bad special type, a status flag on a drive, a status block cut
+    // short, an entry without a name.
+    std::string badTag = records[0];
+    badTag[2] = 0x70;
+    std::string badSpecial = records[0];
+    badSpecial[5] = 5;
+    std::string statusOnDrive = records[6];
+    statusOnDrive[4] = static_cast<char>(statusOnDrive[4] | ItemFlag::Status);
+    std::string shortBlock = MakeEntryRecord("abcdefghijklmnop", 0, SpecialFile::None);
+    shortBlock[4] = static_cast<char>(shortBlock[4] | ItemFlag::Status);
+    shortBlock.resize(shortBlock.size() - 6);
+    const USHORT shortSize = static_cast<USHORT>(shortBlock.size());
+    std::memcpy(shortBlock.data(), &shortSize, sizeof shortSize);
+    std::string noName = MakeEntryRecord("n", 0, SpecialFile::None);
+    noName.pop_back();
+    const USHORT noNameSize = static_cast<USHORT>(noName.size());
+    std::memcpy(noName.data(), &noNameSize, sizeof noNameSize);
+    for (const std::string& bad : {badTag, badSpecial, statusOnDrive, shortBlock, noName})
+        records.push_back(bad);
+    for (size_t at = 0; at < records.size(); ++at) {
+        SCOPED_TRACE(at);
+        // With the terminator after it, as in a list.
+        const std::string bytes = records[at] + std::string(2, '\0');
+        const auto* record = reinterpret_cast<const SHITEMID*>(bytes.data());
+        ItemRecord full;
+        ItemRecord quick;
+        const bool fullRead = ReadItemRecord(record, &full);
+        ASSERT_EQ(ReadRecordQuickly(record, &quick), fullRead);
+        if (!fullRead)
+            continue;
+        EXPECT_EQ(quick.kind, full.kind);
+        EXPECT_EQ(quick.flags, full.flags);
+        EXPECT_EQ(quick.special, full.special);
+        EXPECT_EQ(quick.status, full.status);
+        EXPECT_EQ(quick.name, full.name);
+        EXPECT_EQ(quick.mountPoint, full.mountPoint);
+        EXPECT_EQ(quick.trashDirectory, full.trashDirectory);
+        EXPECT_EQ(quick.trashFileName, full.trashFileName);
+        EXPECT_EQ(quick.raw, full.raw);
+        EXPECT_EQ(quick.size, full.size);
+    }
+    ItemRecord none;
+    EXPECT_FALSE(ReadRecordQuickly(nullptr, &none));
 }
 
 TEST_F(CapturedStatusTest, FindDataIsAsOfTheListingAndNeedsAPath) {
