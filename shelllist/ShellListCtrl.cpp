@@ -1,10 +1,14 @@
 #include "shelllist/ShellListCtrl.h"
 
+#include <bit>
+#include <cstring>
 #include <ctime>
+#include <type_traits>
 #include <vector>
 
 #include "platform/framework/Exceptions.h"
 #include "platform/framework/File.h"
+#include "platform/framework/LocalTime.h"
 #include "platform/framework/MessageTable.h"
 #include "platform/framework/WaitCursor.h"
 #include "platform/shellapi/ShellApi.h"
@@ -411,18 +415,36 @@ const ItemStatus* CShellListCtrl::StatusOfInsertedRow(const ShellItemInfo* recor
 CString CShellListCtrl::GetColumnText(int, int column, const ShellItemInfo* record) {
     if (!record)
         ThrowInvalidArgException();
+    // The name and type fill fixed arrays: their length is read four units at a time and never
+    // past the array.
+    const auto textOf = [](const auto& units) {
+        constexpr std::size_t room = std::extent_v<std::remove_reference_t<decltype(units)>>;
+        static_assert(room % 4 == 0 && std::endian::native == std::endian::little);
+        std::size_t length = 0;
+        for (; length < room; length += 4) {
+            std::uint64_t word;
+            std::memcpy(&word, units + length, sizeof word);
+            const std::uint64_t zeros =
+                (word - 0x0001000100010001ULL) & ~word & 0x8000800080008000ULL;
+            if (zeros) {
+                length += static_cast<std::size_t>(std::countr_zero(zeros)) / 16;
+                break;
+            }
+        }
+        return CString(units, static_cast<int>(length));
+    };
     switch (column) {
     case nameColumn:
     case typeColumn: {
         if (const RowFacts* facts = DescribedRow(record))
-            return CString(column == nameColumn ? facts->description.szDisplayName
-                                                : facts->description.szTypeName);
+            return column == nameColumn ? textOf(facts->description.szDisplayName)
+                                        : textOf(facts->description.szTypeName);
         SHFILEINFOW info{};
         const UINT flags = SHGFI_PIDL | (column == nameColumn ? SHGFI_DISPLAYNAME : SHGFI_TYPENAME);
         if (!SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0, &info, sizeof info,
                             flags))
             return CString();
-        return CString(column == nameColumn ? info.szDisplayName : info.szTypeName);
+        return column == nameColumn ? textOf(info.szDisplayName) : textOf(info.szTypeName);
     }
     case sizeColumn:
     case modifiedColumn: {
@@ -457,7 +479,9 @@ int CShellListCtrl::GetIconIndex(int, const ShellItemInfo* record) {
 }
 
 void CShellListCtrl::FormatSizeText(std::uint64_t size, CString& text) {
-    WCHAR buffer[256] = {};
+    // The call ends every text it writes; a call that writes none leaves the empty text.
+    WCHAR buffer[256];
+    buffer[0] = u'\0';
     StrFormatKBSizeW(static_cast<std::int64_t>(size), buffer, 255);
     text = buffer;
 }
@@ -467,7 +491,7 @@ void CShellListCtrl::FormatDateText(std::int64_t time, CString& text) {
     const std::time_t seconds = static_cast<std::time_t>(time);
     std::tm local{};
     // Years that do not fit the calendar record are no dates at all.
-    if (!localtime_r(&seconds, &local) || local.tm_year + 1900 < 0 ||
+    if (!LocalCalendarTime(seconds, &local) || local.tm_year + 1900 < 0 ||
         local.tm_year + 1900 > 0xFFFF) {
         text = invalid;
         return;
@@ -491,7 +515,7 @@ void CShellListCtrl::FormatDateText(std::int64_t time, CString& text) {
         text = invalid;
         return;
     }
-    text = formatted;
+    text = CString(formatted, static_cast<int>(SysStringLen(formatted)));
     SysFreeString(formatted);
 }
 

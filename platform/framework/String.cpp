@@ -229,18 +229,31 @@ int WideCompareNoCase(LPCWSTR left, LPCWSTR right) {
 
 CString::CString(LPCWSTR source) : text(ViewOf(source)) {}
 
-CString::CString(LPCWSTR source, int length) {
+namespace {
+
+std::u16string_view CheckedView(LPCWSTR source, int length) {
     if (length < 0 || (!source && length > 0))
         ThrowInvalidArgException();
-    if (length > 0)
-        text.assign(source, static_cast<std::size_t>(length));
+    return length > 0 ? std::u16string_view(source, static_cast<std::size_t>(length))
+                      : std::u16string_view();
 }
+
+} // namespace
+
+CString::CString(LPCWSTR source, int length) : text(CheckedView(source, length)) {}
 
 CString::CString(WCHAR character, int repeat)
     : text(static_cast<std::size_t>(std::max(repeat, 0)), character) {}
 
 CString& CString::operator=(LPCWSTR other) {
-    text = ViewOf(other);
+    const std::u16string_view view = ViewOf(other);
+    // Made afresh unless it fits a heap buffer already here: cheaper than replacing in place, and
+    // the source (which may lie in this string) is read before the old buffer goes.
+    constexpr std::size_t smallCapacity = std::u16string().capacity();
+    if (view.size() > text.capacity() || text.capacity() <= smallCapacity)
+        text = std::u16string(view);
+    else
+        text = view;
     return *this;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/shellapi/AutomationDates.h"
 
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -50,9 +51,31 @@ struct SplitDay {
 };
 thread_local SplitDay lastSplitDay{0, {0, 0, 0}, 0, false};
 
+// The last date split to the millisecond on this thread: a date text checks its date that way
+// and then splits it again to the second. A split with no milliseconds is also the split to the
+// second (that rounding stays far from a half second).
+struct SplitDate {
+    std::uint64_t bits;
+    CivilDateTime parts;
+    bool known;
+};
+thread_local SplitDate lastSplitDate{};
+
+std::uint64_t BitsOf(DATE date) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &date, sizeof bits);
+    return bits;
+}
+
 } // namespace
 
 bool SplitAutomationDate(DATE date, bool wholeSeconds, CivilDateTime* parts) {
+    SplitDate& last = lastSplitDate;
+    const std::uint64_t bits = BitsOf(date);
+    if (last.known && last.bits == bits && (!wholeSeconds || last.parts.millisecond == 0)) {
+        *parts = last.parts;
+        return true;
+    }
     if (!std::isfinite(date))
         return false;
     // The whole part counts days from the epoch; the fraction is the time of day, counted forward
@@ -88,6 +111,8 @@ bool SplitAutomationDate(DATE date, bool wholeSeconds, CivilDateTime* parts) {
     parts->second = seconds % 60;
     parts->millisecond = dayMilliseconds % 1000;
     parts->weekday = day.weekday;
+    if (!wholeSeconds)
+        last = {bits, *parts, true};
     return true;
 }
 

@@ -164,4 +164,32 @@ TEST(CStringTest, ConcatenationIndexingAndConversion) {
     EXPECT_EQ(set.size(), 2u);
 }
 
+// Assignment from a text of any length, into strings short and long, also from a text that
+// lies in the string itself; and construction from a counted text.
+TEST(CStringTest, AssignmentTakesAnyTextIncludingItsOwn) {
+    const std::u16string longText = u"a modification date text, longer than short strings";
+    CString text;
+    for (LPCWSTR source : {u"", u"1 KB", u"21/12/2026 12:51", longText.c_str(), u"x"}) {
+        text = source;
+        EXPECT_EQ(Text(text), source);
+    }
+    text = nullptr;
+    EXPECT_TRUE(text.IsEmpty());
+
+    CString shortText(u"abcdef");
+    shortText = shortText.GetString() + 2;
+    EXPECT_EQ(Text(shortText), u"cdef");
+    CString heapText(longText.c_str());
+    heapText = heapText.GetString() + 2;
+    EXPECT_EQ(Text(heapText), longText.substr(2));
+    heapText = heapText.GetString();
+    EXPECT_EQ(Text(heapText), longText.substr(2));
+
+    EXPECT_EQ(Text(CString(longText.c_str(), 5)), u"a mod");
+    EXPECT_EQ(Text(CString(longText.c_str(), 0)), u"");
+    EXPECT_EQ(Text(CString(nullptr, 0)), u"");
+    EXPECT_THROW(CString(nullptr, 1), CInvalidArgException);
+    EXPECT_THROW(CString(u"abc", -1), CInvalidArgException);
+}
+
 } // namespace

@@ -104,6 +104,28 @@ TEST_F(ShellListFillTest, SizeTextsFollowTheKilobyteNotation) {
     }
 }
 
+// Names of lengths on both sides of multiples of four units, up to the longest a file system
+// takes, show whole.
+TEST_F(ShellListFillTest, NameCellsHoldTheWholeName) {
+    const std::string root = Fixture("lengths");
+    std::vector<std::u16string> names;
+    for (const size_t length : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 100, 255}) {
+        const std::string name = std::string(length - 1, 'n') + "x";
+        WriteFixtureFile(root + "/" + name);
+        names.push_back(std::u16string(name.begin(), name.end()));
+    }
+    ASSERT_EQ(Show(*list, root), S_OK);
+    std::vector<std::u16string> shown = ColumnTexts(*list, 0);
+    std::sort(shown.begin(), shown.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(shown, names);
+    // The cell's text as the list makes it, not only as far as the list reads it.
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+        const CString text = list->GetColumnText(row, 0, list->ItemRecordOf(row));
+        EXPECT_NE(std::find(names.begin(), names.end(), text.AsU16String()), names.end());
+    }
+}
+
 TEST_F(ShellListFillTest, DatesOutsideTheCalendarShowInvalidDateTime) {
     const std::string root = Fixture("dates");
     WriteFixtureFile(root + "/future.txt");

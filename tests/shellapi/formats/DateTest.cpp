@@ -483,6 +483,20 @@ TEST_F(DateTest, SplitsRoundAndChangeDayAsTheCalendarDoes) {
                 << "." << parts.millisecond << " w" << parts.weekday;
         }
     }
+    // To the millisecond and then to the second, as a date text splits its date: the second
+    // split may reuse the first, and must still round on its own.
+    for (const DATE date : dates) {
+        CivilDateTime toMillisecond{};
+        SplitAutomationDate(date, false, &toMillisecond);
+        CivilDateTime expected{};
+        reference(date, true, &expected);
+        CivilDateTime parts{};
+        if (!SplitAutomationDate(date, true, &parts)) {
+            EXPECT_GE(date, 2958465.0) << date;
+            continue;
+        }
+        EXPECT_EQ(std::memcmp(&parts, &expected, sizeof parts), 0) << date << " after the split";
+    }
 }
 
 // The date text written in place and the split system time are, at the calendar's edges and at
