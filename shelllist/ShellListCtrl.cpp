@@ -524,10 +524,6 @@ int CShellListCtrl::CompareRows(LPARAM data1, LPARAM data2, int column) {
     const auto* second = reinterpret_cast<const ShellItemInfo*>(data2);
     if (!first || !second)
         ThrowInvalidArgException();
-    // The Name sort, the one after every fill, goes straight to the folder: keys looked up per
-    // comparison cost more than reading the records.
-    if (column == nameColumn)
-        return CompareNames(first, second);
     int result = 0;
     if (sortKeys && sortKeys->Column() == column && sortKeys->Compare(first, second, result))
         return result;
@@ -560,8 +556,7 @@ int CShellListCtrl::CompareRowsDirectly(const ShellItemInfo* first, const ShellI
                 return -1;
             if (two.attribute & CFile::directory)
                 return 1;
-            return one.size < two.size ? -1
-                                                     : (one.size > two.size ? 1 : 0);
+            return one.size < two.size ? -1 : (one.size > two.size ? 1 : 0);
         }
         const std::int64_t left = one.modificationTime;
         const std::int64_t right = two.modificationTime;
@@ -581,6 +576,13 @@ int CShellListCtrl::CompareRowsDirectly(const ShellItemInfo* first, const ShellI
 
 void CShellListCtrl::BeginRowComparisons(int column) {
     sortKeys.reset();
+    if (column == nameColumn) {
+        // The keys are made as the comparisons meet the rows: reading every row's record first
+        // would cost a message per row.
+        const int count = GetItemCount();
+        sortKeys = ShellRowSortKeys::ForNames(count > 0 ? static_cast<size_t>(count) : 0);
+        return;
+    }
     if (column != sizeColumn && column != typeColumn && column != modifiedColumn)
         return;
     const int count = GetItemCount();

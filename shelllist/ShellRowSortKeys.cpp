@@ -1,7 +1,9 @@
 #include "shelllist/ShellRowSortKeys.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/framework/File.h"
@@ -28,9 +30,17 @@ int SignUnsigned(std::uint64_t first, std::uint64_t second) {
 ShellRowSortKeys::ShellRowSortKeys(int column, const std::vector<const ShellItemInfo*>& records)
     : column(column) {
     const size_t count = records.size();
-    keys.resize(count);
+    if (column == 0) {
+        nameSlots.assign(std::bit_ceil(std::max<size_t>(2 * count, 16)), NameSlot{});
+        slotMask = nameSlots.size() - 1;
+        for (const ShellItemInfo* record : records)
+            if (record)
+                FindName(record);
+        return;
+    }
     slots.assign(std::bit_ceil(std::max<size_t>(2 * count, 16)), Slot{});
     slotMask = slots.size() - 1;
+    keys.resize(count);
 
     if (column == 2) {
         std::unordered_map<std::u16string, std::int32_t> known;
@@ -59,8 +69,7 @@ ShellRowSortKeys::ShellRowSortKeys(int column, const std::vector<const ShellItem
                 continue;
             key.status =
                 (item.attribute & CFile::directory) ? StatusKind::folder : StatusKind::other;
-            key.value = column == 1 ? static_cast<std::int64_t>(item.size)
-                                    : item.modificationTime;
+            key.value = column == 1 ? static_cast<std::int64_t>(item.size) : item.modificationTime;
         }
     }
     for (size_t index = 0; index < count; ++index)
@@ -68,9 +77,16 @@ ShellRowSortKeys::ShellRowSortKeys(int column, const std::vector<const ShellItem
             Insert(records[index], static_cast<std::uint32_t>(index));
 }
 
-size_t ShellRowSortKeys::SlotOf(const ShellItemInfo* record) const {
-    const auto bits = reinterpret_cast<std::uintptr_t>(record);
-    return static_cast<size_t>(((bits >> 4) * 0x9E3779B97F4A7C15ull) >> 20) & slotMask;
+ShellRowSortKeys::ShellRowSortKeys(size_t rows) : column(0) {
+    // Room for one and a half times the rows at least: AddName fills two thirds at most.
+    nameSlots.assign(std::bit_ceil(std::max<size_t>(rows + rows / 2, 16)), NameSlot{});
+    slotMask = nameSlots.size() - 1;
+    // A key takes about three bytes per name byte: room for names of about 15 bytes.
+    nameKeys.reserve(rows * 48);
+}
+
+std::unique_ptr<ShellRowSortKeys> ShellRowSortKeys::ForNames(size_t rows) {
+    return std::unique_ptr<ShellRowSortKeys>(new ShellRowSortKeys(rows));
 }
 
 void ShellRowSortKeys::Insert(const ShellItemInfo* record, std::uint32_t key) {
@@ -91,6 +107,61 @@ const ShellRowSortKeys::Key* ShellRowSortKeys::Find(const ShellItemInfo* record)
     }
 }
 
+const ShellRowSortKeys::NameSlot* ShellRowSortKeys::AddName(NameSlot& slot,
+                                                            const ShellItemInfo* record) {
+    // Two thirds full at most, so that a search ends soon.
+    if (3 * (filledSlots + 1) > 2 * nameSlots.size())
+        return nullptr;
+    ++filledSlots;
+    slot.record = record;
+    MakeNameKey(slot);
+    return &slot;
+}
+
+namespace {
+
+std::uint64_t BigEndianWord(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+} // namespace
+
+// The order the keys stand for is that of the row's own folder, which the comparisons ask when
+// the row comes first; a row of another folder goes without a key.
+void ShellRowSortKeys::MakeNameKey(NameSlot& slot) {
+    slot.length = noNameKey;
+    const ShellItemInfo* record = slot.record;
+    if (!record->parentFolder || !record->relativeIdList)
+        return;
+    if (record->parentFolder != checkedFolder) {
+        checkedFolder = record->parentFolder;
+        checkedFolderKeyed = FolderOrdersByNameSortKeys(record->parentFolder);
+    }
+    if (!checkedFolderKeyed)
+        return;
+    const size_t start = nameKeys.size();
+    if (!AppendNameSortKey(record->relativeIdList, &nameKeys))
+        return;
+    if (nameKeys.size() >= noNameKey) {
+        nameKeys.resize(start);
+        return;
+    }
+    slot.offset = static_cast<std::uint32_t>(start);
+    slot.length = static_cast<std::uint32_t>(nameKeys.size() - start);
+    const char* key = nameKeys.data() + start;
+    char padded[nameKeyPrefix] = {};
+    if (slot.length < nameKeyPrefix) {
+        std::memcpy(padded, key, slot.length);
+        key = padded;
+    }
+    slot.high = BigEndianWord(key);
+    slot.low = BigEndianWord(key + 8);
+}
+
 int ShellRowSortKeys::CompareTypeNames(std::int32_t first, std::int32_t second) {
     if (typeOrder.empty())
         return lstrcmpiW(typeNames[first], typeNames[second]);
@@ -100,8 +171,8 @@ int ShellRowSortKeys::CompareTypeNames(std::int32_t first, std::int32_t second) 
     return order;
 }
 
-bool ShellRowSortKeys::Compare(const ShellItemInfo* first, const ShellItemInfo* second,
-                               int& result) {
+bool ShellRowSortKeys::CompareValues(const ShellItemInfo* first, const ShellItemInfo* second,
+                                     int& result) {
     const Key* one = Find(first);
     const Key* two = Find(second);
     if (!one || !two)

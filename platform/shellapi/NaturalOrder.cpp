@@ -2,6 +2,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -224,4 +225,165 @@ int CompareNaturalNames(std::string_view first, std::string_view second) {
             return step;
     }
     return CompareEnds(first, i, second, j, cased);
+}
+
+namespace {
+
+// Code points and counts in the order-keeping form of UTF-8 (any value below 2^21): a longer
+// form always has a greater lead byte, so the bytes order as the values do and no form is
+// another's prefix.
+char* PutOrdered(char* out, char32_t value) {
+    if (value < 0x80) {
+        *out++ = static_cast<char>(value);
+    } else if (value < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (value >> 6));
+        *out++ = static_cast<char>(0x80 | (value & 0x3F));
+    } else if (value < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (value >> 12));
+        *out++ = static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (value & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (value >> 18));
+        *out++ = static_cast<char>(0x80 | ((value >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (value & 0x3F));
+    }
+    return out;
+}
+
+constexpr size_t largestKeyedRun = 0x1FFFFF;
+
+// Names are read a word at a time where the bytes' order allows: byte `at` lowest.
+constexpr bool wordSteps = std::endian::native == std::endian::little;
+constexpr std::uint64_t everyByte = 0x0101010101010101;
+constexpr std::uint64_t highBits = 0x80 * everyByte;
+
+// The high bit of each ASCII byte of the word that lies in [low, high] (at most 0x7F): the sums
+// never carry into the next byte.
+std::uint64_t BytesInRange(std::uint64_t word, unsigned char low, unsigned char high) {
+    const std::uint64_t ascii = word & ~highBits;
+    const std::uint64_t atLeastLow = ascii + (0x80 - low) * everyByte;
+    const std::uint64_t aboveHigh = ascii + (0x7F - high) * everyByte;
+    return atLeastLow & ~aboveHigh & ~word & highBits;
+}
+
+// The eight name bytes from `at` (inside the name), zeros past its end; the name has at least
+// eight bytes.
+std::uint64_t WordAt(const char* text, size_t size, size_t at) {
+    std::uint64_t word;
+    if (at + sizeof word <= size) {
+        std::memcpy(&word, text + at, sizeof word);
+        return word;
+    }
+    std::memcpy(&word, text + size - sizeof word, sizeof word);
+    return word >> (8 * (at + sizeof word - size));
+}
+
+// The index of the lowest byte with its high bit set; 8 for none.
+size_t FirstMarkedByte(std::uint64_t marks) {
+    return static_cast<size_t>(std::countr_zero(marks)) / 8;
+}
+
+} // namespace
+
+// The key holds the walk's three orders one after the other, each deciding only where the
+// earlier ones tie:
+//   folded: per step a token: a digit run as '0', its count of significant digits and those
+//           digits; any other code point folded. Then a 0 byte, below every token, so that a
+//           name that goes on comes after. A digit run's '0' meets another token only where the
+//           walk compares one digit with a code point that is no digit (none folds to one): both
+//           then order as the digit does.
+//   cased:  the code points of the steps that are not digit runs, as they stand. Where the
+//           folded tokens tie the steps line up, so the first difference is the walk's first
+//           difference in case.
+//   bytes:  the name itself; what ties before differs only in leading zeros.
+bool AppendNaturalSortKey(std::string_view name, std::string* key) {
+    const size_t size = name.size();
+    const char* const text = name.data();
+    const bool words = wordSteps && size >= sizeof(std::uint64_t);
+    const size_t start = key->size();
+    // Each of the first two orders takes at most three bytes per name byte, and a word store
+    // reaches at most `slack` bytes past that; the cased order goes behind the folded one's room
+    // and moves down at the end.
+    constexpr size_t slack = 16;
+    key->resize(start + 7 * size + 2 * slack);
+    char* const begin = key->data() + start;
+    char* folded = begin;
+    char* const casedBegin = begin + 3 * size + slack;
+    char* cased = casedBegin;
+    for (size_t at = 0; at < size;) {
+        if (words) {
+            // Most of a name is ASCII letters and marks: eight at a time up to the next digit,
+            // other byte or NUL.
+            const std::uint64_t word = WordAt(text, size, at);
+            const std::uint64_t stops =
+                BytesInRange(word, '0', '9') | BytesInRange(word, 0, 0) | (word & highBits);
+            const size_t plain = std::min(FirstMarkedByte(stops), size - at);
+            if (plain > 0) {
+                const std::uint64_t lower = word | (BytesInRange(word, 'A', 'Z') >> 2);
+                std::memcpy(folded, &lower, sizeof lower);
+                std::memcpy(cased, &word, sizeof word);
+                folded += plain;
+                cased += plain;
+                at += plain;
+                continue;
+            }
+        }
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (IsDigit(byte)) {
+            size_t significant = at;
+            while (significant < size && text[significant] == '0')
+                ++significant;
+            size_t end = significant;
+            if (words) {
+                // Past the end the word holds zeros, which are no digits.
+                while (end < size) {
+                    const size_t digits = FirstMarkedByte(
+                        ~BytesInRange(WordAt(text, size, end), '0', '9') & highBits);
+                    end += digits;
+                    if (digits < sizeof(std::uint64_t))
+                        break;
+                }
+            } else {
+                while (end < size && IsDigit(text[end]))
+                    ++end;
+            }
+            const size_t count = end - significant;
+            if (count > largestKeyedRun) {
+                key->resize(start);
+                return false;
+            }
+            *folded++ = '0';
+            folded = PutOrdered(folded, static_cast<char32_t>(count));
+            if (words && count > 0 && count <= sizeof(std::uint64_t)) {
+                const std::uint64_t digits = WordAt(text, size, significant);
+                std::memcpy(folded, &digits, sizeof digits);
+            } else {
+                std::memcpy(folded, text + significant, count);
+            }
+            folded += count;
+            at = end;
+        } else if (byte == 0) {
+            key->resize(start);
+            return false;
+        } else if (byte < 0x80) {
+            *folded++ = static_cast<char>(FoldAscii(byte));
+            *cased++ = static_cast<char>(byte);
+            ++at;
+        } else {
+            size_t length;
+            const char32_t code = DecodeAt(name, at, &length);
+            folded = PutOrdered(folded, Fold(code));
+            cased = PutOrdered(cased, code);
+            at += length;
+        }
+    }
+    *folded++ = 0;
+    const size_t casedLength = static_cast<size_t>(cased - casedBegin);
+    std::memmove(folded, casedBegin, casedLength);
+    char* out = folded + casedLength;
+    std::memcpy(out, text, size);
+    out += size;
+    key->resize(start + static_cast<size_t>(out - begin));
+    return true;
 }

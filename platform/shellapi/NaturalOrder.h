@@ -5,7 +5,14 @@
 // that are not valid UTF-8 compare by their value. QCollator cannot do this: it ignores its
 // numeric mode in the C locales.
 
+#include <string>
 #include <string_view>
 
 // Negative, zero or positive; zero only for identical byte strings.
 int CompareNaturalNames(std::string_view first, std::string_view second);
+
+// Appends the name's key for this order, for a sort that compares each name many times: for two
+// keyed names, memcmp of the keys, then the shorter key first, orders them as
+// CompareNaturalNames does, and equal keys mean equal names. False, with `key` as it was, for a
+// name the keys cannot order: one with a NUL byte (no file name has one).
+bool AppendNaturalSortKey(std::string_view name, std::string* key);

@@ -21,7 +21,9 @@ public:
                          void** object) override;
     HRESULT BindToStorage(PCUIDLIST_RELATIVE list, IBindCtx* bindContext, REFIID iid,
                           void** object) override;
-    HRESULT CompareIDs(LPARAM column, PCUIDLIST_RELATIVE first, PCUIDLIST_RELATIVE second) override;
+    // Final: name sort keys (NameSortKey.h) stand for this order.
+    HRESULT CompareIDs(LPARAM column, PCUIDLIST_RELATIVE first,
+                       PCUIDLIST_RELATIVE second) final;
     HRESULT CreateViewObject(HWND owner, REFIID iid, void** object) override;
     HRESULT GetAttributesOf(UINT count, PCUITEMID_CHILD_ARRAY lists, SFGAOF* attributes) override;
     HRESULT GetUIObjectOf(HWND owner, UINT count, PCUITEMID_CHILD_ARRAY lists, REFIID iid,

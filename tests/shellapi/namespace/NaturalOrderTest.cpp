@@ -10,6 +10,7 @@
 #include "platform/shellapi/ItemIdFormat.h"
 #include "platform/shellapi/ItemProperties.h"
 #include "platform/shellapi/NaturalOrder.h"
+#include "tests/shellapi/namespace/NameOrderSamples.h"
 #include "tests/shellapi/namespace/NamespaceFixture.h"
 
 namespace {
@@ -173,85 +174,8 @@ int Compare(std::string_view first, std::string_view second) {
 
 } // namespace reference
 
-// Pieces that meet at awkward places: digit runs and zeros, case pairs (also those that fold
-// across ASCII: KELVIN SIGN to k, LONG S to s), multi-byte characters, truncated and overlong
-// sequences, encoded surrogates and stray bytes.
-const char* const awkwardPieces[] = {
-    "a",
-    "A",
-    "b",
-    "Z",
-    "z",
-    "k",
-    "K",
-    "s",
-    "S",
-    "0",
-    "00",
-    "1",
-    "9",
-    "10",
-    "007",
-    "99999999999999999999",
-    " ",
-    ".",
-    "_",
-    "-",
-    "~",
-    "\xc3\xa4",
-    "\xc3\x84",
-    "\xc3\xa9",
-    "\xe2\x84\xaa",
-    "\xc5\xbf",
-    "\xf0\x9f\x98\x80",
-    "\xff",
-    "\x80",
-    "\xbf",
-    "\xc3",
-    "\xe2\x82",
-    "\xf0\x9f",
-    "\xc0\xaf",
-    "\xed\xa0\x80",
-    "\xf4\x90\x80\x80",
-    "\x7f",
-    "report ",
-    "IMG_",
-    "folder 0042",
-    "Track ",
-    "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe",
-};
-
-std::string RandomName(std::mt19937& random, size_t pieces) {
-    std::uniform_int_distribution<size_t> pick(0, std::size(awkwardPieces) - 1);
-    std::string name;
-    for (size_t i = 0; i < pieces; ++i)
-        name += awkwardPieces[pick(random)];
-    return name;
-}
-
 TEST(NaturalOrder, MatchesTheReferenceOverRandomAndAwkwardNames) {
-    std::mt19937 random(20240611);
-    std::uniform_int_distribution<size_t> length(0, 6);
-    std::uniform_int_distribution<int> coin(0, 3);
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (int round = 0; round < 40000; ++round) {
-        // Mostly names that share a stem, short or longer than a word, as siblings do.
-        const std::string stem = coin(random) ? RandomName(random, length(random)) : "";
-        std::string first = stem + RandomName(random, length(random));
-        std::string second = stem + RandomName(random, length(random));
-        if (coin(random) == 0)
-            second = first + RandomName(random, 1); // one a prefix of the other
-        pairs.emplace_back(std::move(first), std::move(second));
-    }
-    for (const char* piece : awkwardPieces) {
-        for (const char* other : awkwardPieces) {
-            pairs.emplace_back(piece, other);
-            pairs.emplace_back(std::string("same stem ") + piece,
-                               std::string("same stem ") + other);
-            pairs.emplace_back(std::string("x") + piece + "1", std::string("x") + other + "01");
-        }
-    }
-    for (const auto& [first, second] : pairs) {
+    for (const auto& [first, second] : NameOrderPairs()) {
         const int expected = reference::Compare(first, second);
         const int forward = Sign(CompareNaturalNames(first, second));
         const int backward = Sign(CompareNaturalNames(second, first));

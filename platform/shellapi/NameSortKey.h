@@ -1,0 +1,27 @@
+#pragma once
+// Keys for sorting a folder's items by name: built once per row before a sort, so that each of
+// the sort's comparisons is a memcmp instead of a walk through CompareIDs and both names.
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/shellapi/ShellTypes.h"
+
+// Whether the folder orders its items as their name sort keys do: its CompareIDs is the one all
+// of this namespace's folders share.
+bool FolderOrdersByNameSortKeys(IShellFolder* folder);
+
+// Appends the key of a list whose first record is an entry (a folder's child item). For two keyed
+// lists of a folder above, CompareNameSortKeys of their keys, where it is not zero, is what
+// CompareIDs answers; equal keys leave the order to CompareIDs (same rank, same name: the whole
+// lists decide). False, with `key` as it was, for any other list.
+bool AppendNameSortKey(PCUIDLIST_RELATIVE list, std::string* key);
+
+// -1, 0 or 1: memcmp order, then the shorter key first.
+inline int CompareNameSortKeys(std::string_view first, std::string_view second) {
+    const size_t common = first.size() < second.size() ? first.size() : second.size();
+    if (const int bytes = std::memcmp(first.data(), second.data(), common))
+        return bytes < 0 ? -1 : 1;
+    return first.size() == second.size() ? 0 : (first.size() < second.size() ? -1 : 1);
+}

@@ -1,0 +1,264 @@
+// The Name sort after every fill compares name sort keys made once per row: the rows must come
+// out exactly as the folder's CompareIDs orders them, for awkward names, for folders whose order
+// is not the keys' and for rows of several folders.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include "platform/shellapi/ShellApi.h"
+#include "shelllist/ShellRowSortKeys.h"
+#include "tests/shellapi/namespace/NameOrderSamples.h"
+#include "tests/shelllist/ShellListFixture.h"
+
+namespace {
+
+int FolderOrder(const ShellItemInfo* first, const ShellItemInfo* second) {
+    const HRESULT order =
+        first->parentFolder->CompareIDs(0, first->relativeIdList, second->relativeIdList);
+    EXPECT_TRUE(SUCCEEDED(order));
+    return static_cast<short>(LOWORD(static_cast<DWORD>(order)));
+}
+
+// Passes every call on and counts the comparisons; its CompareIDs is its own.
+class CountingFolder : public IShellFolder {
+public:
+    explicit CountingFolder(IShellFolder* inner) : inner(inner) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        return inner->QueryInterface(iid, object);
+    }
+    // Lives on the test's stack.
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override { return --references; }
+    HRESULT ParseDisplayName(HWND owner, IBindCtx* context, LPWSTR name, ULONG* eaten,
+                             PIDLIST_RELATIVE* list, ULONG* attributes) override {
+        return inner->ParseDisplayName(owner, context, name, eaten, list, attributes);
+    }
+    HRESULT EnumObjects(HWND owner, SHCONTF flags, IEnumIDList** enumerator) override {
+        return inner->EnumObjects(owner, flags, enumerator);
+    }
+    HRESULT BindToObject(PCUIDLIST_RELATIVE list, IBindCtx* context, REFIID iid,
+                         void** object) override {
+        return inner->BindToObject(list, context, iid, object);
+    }
+    HRESULT BindToStorage(PCUIDLIST_RELATIVE list, IBindCtx* context, REFIID iid,
+                          void** object) override {
+        return inner->BindToStorage(list, context, iid, object);
+    }
+    HRESULT CompareIDs(LPARAM column, PCUIDLIST_RELATIVE first,
+                       PCUIDLIST_RELATIVE second) override {
+        ++comparisons;
+        return inner->CompareIDs(column, first, second);
+    }
+    HRESULT CreateViewObject(HWND owner, REFIID iid, void** object) override {
+        return inner->CreateViewObject(owner, iid, object);
+    }
+    HRESULT GetAttributesOf(UINT count, PCUITEMID_CHILD_ARRAY lists, SFGAOF* attributes) override {
+        return inner->GetAttributesOf(count, lists, attributes);
+    }
+    HRESULT GetUIObjectOf(HWND owner, UINT count, PCUITEMID_CHILD_ARRAY lists, REFIID iid,
+                          UINT* reserved, void** object) override {
+        return inner->GetUIObjectOf(owner, count, lists, iid, reserved, object);
+    }
+    HRESULT GetDisplayNameOf(PCUITEMID_CHILD list, SHGDNF flags, STRRET* name) override {
+        return inner->GetDisplayNameOf(list, flags, name);
+    }
+    HRESULT SetNameOf(HWND owner, PCUITEMID_CHILD list, LPCWSTR name, SHGDNF flags,
+                      PITEMID_CHILD* newList) override {
+        return inner->SetNameOf(owner, list, name, flags, newList);
+    }
+
+    IShellFolder* inner;
+    ULONG references = 0;
+    int comparisons = 0;
+};
+
+class ShellListNameSortTest : public ShellListTest {
+protected:
+    void SetUp() override {
+        ShellListTest::SetUp();
+        list->SetEnumerationFlags(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN);
+    }
+
+    // Case pairs, numbers with and without leading zeros, characters that fold across ASCII,
+    // bytes that are no UTF-8, hidden names, folders among the files, and random names made of
+    // the name order's awkward pieces.
+    std::string MakeAwkwardFolder(const std::string& name) {
+        const std::string root = Fixture(name);
+        std::set<std::string> names = {"file9",
+                                       "file10",
+                                       "File9",
+                                       "file09",
+                                       "FILE9.txt",
+                                       "file9.txt",
+                                       "a",
+                                       "A",
+                                       "\xc3\xa4",
+                                       "\xc3\x84",
+                                       "\xe2\x84\xaa",
+                                       "k",
+                                       "K",
+                                       "\xc5\xbf",
+                                       "s",
+                                       "\xff",
+                                       "x\x80y",
+                                       "img007b",
+                                       "img7c",
+                                       "007",
+                                       "7",
+                                       "0",
+                                       "00",
+                                       ".hidden",
+                                       "report 2",
+                                       "report 10",
+                                       "Report 2 b",
+                                       "report 0002",
+                                       "\xc3\xa9t\xc3\xa9"};
+        std::mt19937 random(31);
+        std::uniform_int_distribution<size_t> pieces(1, 5);
+        while (names.size() < 400) {
+            const std::string made = RandomName(random, pieces(random));
+            if (made != "." && made != ".." && made.size() < 200)
+                names.insert(made);
+        }
+        int index = 0;
+        for (const std::string& entry : names) {
+            if (index++ % 5 == 0)
+                MakeFixtureFolder(root + "/" + entry);
+            else
+                WriteFixtureFile(root + "/" + entry);
+        }
+        entryCount = static_cast<int>(names.size());
+        return root;
+    }
+
+    std::vector<const ShellItemInfo*> Rows() {
+        std::vector<const ShellItemInfo*> rows;
+        for (int row = 0; row < list->GetItemCount(); ++row)
+            rows.push_back(list->ItemRecordOf(row));
+        return rows;
+    }
+
+    static std::vector<const ShellItemInfo*>
+    SortedByFolders(std::vector<const ShellItemInfo*> rows) {
+        std::stable_sort(
+            rows.begin(), rows.end(),
+            [](const ShellItemInfo* a, const ShellItemInfo* b) { return FolderOrder(a, b) < 0; });
+        return rows;
+    }
+
+    int entryCount = 0;
+};
+
+int Scrambled(LPARAM first, LPARAM second, LPARAM) {
+    const auto hash = [](LPARAM value) {
+        return (static_cast<std::uint64_t>(value) >> 4) * 0x9E3779B97F4A7C15ull;
+    };
+    return hash(first) < hash(second) ? -1 : (hash(first) > hash(second) ? 1 : 0);
+}
+
+TEST_F(ShellListNameSortTest, RowsAfterAFillAndEveryNameSortStandInTheFoldersOrder) {
+    const std::string root = MakeAwkwardFolder("awkward");
+    ASSERT_EQ(Show(*list, root), S_OK);
+    const std::vector<const ShellItemInfo*> rows = Rows();
+    ASSERT_EQ(static_cast<int>(rows.size()), entryCount);
+    const std::vector<const ShellItemInfo*> expected = SortedByFolders(rows);
+    EXPECT_EQ(rows, expected);
+
+    list->SortItems(&Scrambled, 0);
+    ASSERT_NE(Rows(), expected);
+    list->SortByColumn(0, TRUE, FALSE);
+    EXPECT_EQ(Rows(), expected);
+    list->SortByColumn(0, FALSE, FALSE);
+    EXPECT_EQ(Rows(), std::vector<const ShellItemInfo*>(expected.rbegin(), expected.rend()));
+}
+
+// Within a sort each comparison gives what the folder gives outside one, pair by pair.
+TEST_F(ShellListNameSortTest, EveryComparisonOfTheSortIsTheFoldersAnswer) {
+    const std::string root = MakeAwkwardFolder("pairs");
+    ASSERT_EQ(Show(*list, root), S_OK);
+    const std::vector<const ShellItemInfo*> rows = Rows();
+    std::vector<int> direct;
+    for (const ShellItemInfo* first : rows)
+        for (const ShellItemInfo* second : rows)
+            direct.push_back(FolderOrder(first, second));
+    list->BeginRowComparisons(0);
+    size_t at = 0;
+    for (const ShellItemInfo* first : rows) {
+        for (const ShellItemInfo* second : rows) {
+            ASSERT_EQ(list->CompareRows(reinterpret_cast<LPARAM>(first),
+                                        reinterpret_cast<LPARAM>(second), 0),
+                      direct[at++]);
+        }
+    }
+    list->EndRowComparisons();
+}
+
+// Keys made for given records, and a table too small for the rows: what a key decides is the
+// folder's answer, a row without room goes without a key, and a row never decides against
+// itself.
+TEST_F(ShellListNameSortTest, KeysForGivenRecordsOrBeyondTheTableCompareAsTheFolder) {
+    const std::string root = MakeAwkwardFolder("table");
+    ASSERT_EQ(Show(*list, root), S_OK);
+    const std::vector<const ShellItemInfo*> rows = Rows();
+    const size_t count = rows.size();
+    std::unique_ptr<ShellRowSortKeys> given = std::make_unique<ShellRowSortKeys>(0, rows);
+    std::unique_ptr<ShellRowSortKeys> small = ShellRowSortKeys::ForNames(2);
+    for (ShellRowSortKeys* keys : {given.get(), small.get()}) {
+        size_t decided = 0;
+        for (const ShellItemInfo* first : rows) {
+            for (const ShellItemInfo* second : rows) {
+                int result = 0;
+                if (!keys->Compare(first, second, result))
+                    continue;
+                ++decided;
+                ASSERT_NE(first, second);
+                ASSERT_EQ(result, FolderOrder(first, second));
+            }
+        }
+        if (keys == given.get())
+            EXPECT_EQ(decided, count * count - count);
+        else // room for ten of the rows
+            EXPECT_TRUE(decided > 0 && decided < count * count / 2) << decided;
+    }
+}
+
+// A folder of another kind orders as it likes: the list asks it, as before.
+TEST_F(ShellListNameSortTest, AFolderOfAnotherKindIsAskedForItsOrder) {
+    const std::string root = MakeAwkwardFolder("foreign");
+    ASSERT_EQ(Show(*list, root), S_OK);
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    CountingFolder counting(folder.get());
+    list->DeleteAllItems();
+    ASSERT_EQ(list->FillItems(&counting, list->currentFolderIdList), S_OK);
+    list->SortItems(&Scrambled, 0);
+    list->SortByColumn(0, TRUE, FALSE);
+    EXPECT_GE(counting.comparisons, entryCount);
+    const std::vector<const ShellItemInfo*> rows = Rows();
+    EXPECT_EQ(rows, SortedByFolders(rows));
+    list->DeleteAllItems();
+    EXPECT_EQ(counting.references, 0u);
+}
+
+// Rows of two folders, one with keys and one without, each name twice: pairs that the keys
+// cannot decide go to the first row's folder, and equal rows keep their order.
+TEST_F(ShellListNameSortTest, RowsOfSeveralFoldersSortAsTheirFoldersAnswer) {
+    const std::string root = MakeAwkwardFolder("mixed");
+    ASSERT_EQ(Show(*list, root), S_OK);
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    CountingFolder counting(folder.get());
+    ASSERT_EQ(list->FillItems(&counting, list->currentFolderIdList), S_OK);
+    ASSERT_EQ(list->GetItemCount(), 2 * entryCount);
+    list->SortItems(&Scrambled, 0);
+    const std::vector<const ShellItemInfo*> before = Rows();
+    list->SortByColumn(0, TRUE, FALSE);
+    EXPECT_EQ(Rows(), SortedByFolders(before));
+    list->DeleteAllItems();
+    EXPECT_EQ(counting.references, 0u);
+}
+
+} // namespace
