@@ -77,7 +77,7 @@ ShellRowSortKeys::ShellRowSortKeys(int column, const std::vector<const ShellItem
             Insert(records[index], static_cast<std::uint32_t>(index));
 }
 
-ShellRowSortKeys::ShellRowSortKeys(size_t rows) : column(0) {
+ShellRowSortKeys::ShellRowSortKeys(size_t rows) : column(0), directComparisons(rows) {
     // Room for one and a half times the rows at least: AddName fills two thirds at most.
     nameSlots.assign(std::bit_ceil(std::max<size_t>(rows + rows / 2, 16)), NameSlot{});
     slotMask = nameSlots.size() - 1;

@@ -4,7 +4,9 @@
 // size or modification time, its type name. The status is the one the rows show: what the
 // folder's listing read, so the order always agrees with the Size and Modified cells.
 // For the Name sort, each row's name sort key (platform/shellapi/NameSortKey.h), made when a
-// comparison first meets the row.
+// comparison first meets the row. The rows of a fill come in name order (the file-system
+// folders enumerate so), and the sort then only checks each row against the next: while the
+// comparisons run along the rows like that, they are left to the folder, and no key is made.
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +22,8 @@ public:
     // column: 0 (Name), 1 (Size), 2 (Type) or 3 (Modified); null records are skipped.
     ShellRowSortKeys(int column, const std::vector<const ShellItemInfo*>& records);
     // The Name sort (column 0) of about `rows` rows. Beyond twice that many, rows go without keys.
+    // Up to `rows` comparisons that each take the previous one's first row as their second are
+    // left to the folder.
     static std::unique_ptr<ShellRowSortKeys> ForNames(size_t rows);
 
     int Column() const { return column; }
@@ -89,6 +93,10 @@ private:
     const ShellItemInfo* recentRecords[2] = {};
     const NameSlot* recentSlots[2] = {};
     unsigned newerRecent = 0;
+    // Comparisons still left to the folder while they run along the rows, and the first row of
+    // the last one.
+    size_t directComparisons = 0;
+    const ShellItemInfo* directHead = nullptr;
 };
 
 inline const ShellRowSortKeys::NameSlot* ShellRowSortKeys::FindName(const ShellItemInfo* record) {
@@ -120,6 +128,16 @@ inline const ShellRowSortKeys::NameSlot* ShellRowSortKeys::FindName(const ShellI
 
 inline bool ShellRowSortKeys::CompareNames(const ShellItemInfo* first, const ShellItemInfo* second,
                                            int& result) {
+    if (directComparisons > 0) {
+        // The sort's pass over a sorted (or reversed) start: each row is met once or twice, so
+        // a key would cost more than the folder's own comparison.
+        if (!directHead || second == directHead) {
+            --directComparisons;
+            directHead = first;
+            return false;
+        }
+        directComparisons = 0;
+    }
     const NameSlot* one = FindName(first);
     if (!one || one->length == noNameKey)
         return false;

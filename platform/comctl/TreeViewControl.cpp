@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/comctl/StableSort.h"
 #include "platform/comctl/ViewSupport.h"
 #include "platform/win/ImageListQt.h"
 #include "platform/win/WindowWidgets.h"
@@ -623,10 +624,11 @@ BOOL TreeViewControl::SortChildren(const TVSORTCB* sort) {
         entries.push_back({child, store.At(child).lParam});
     const PFNTVCOMPARE compare = sort->lpfnCompare;
     const LPARAM sortData = sort->lParam;
-    std::stable_sort(entries.begin(), entries.end(),
-                     [compare, sortData](const Entry& a, const Entry& b) {
-                         return compare(a.lParam, b.lParam, sortData) < 0;
-                     });
+    // Children mostly arrive in their final order (folder listings come in name order), which
+    // this sort passes with one call per child.
+    StableSort(entries, [compare, sortData](const Entry& a, const Entry& b) {
+        return compare(a.lParam, b.lParam, sortData) < 0;
+    });
     if (!IsWindow(self))
         return FALSE;
     // The comparison may have changed the tree; then the order found no longer applies.

@@ -1,9 +1,15 @@
 #include "platform/shellapi/DirectoryReadAhead.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+
+#include "platform/shellapi/NameSortKey.h"
+#include "platform/shellapi/NaturalOrder.h"
 
 size_t StatusWorkerCount() {
     if (const char* text = std::getenv("QUILLMERE_STATUS_THREADS")) {
@@ -21,6 +27,7 @@ size_t StatusWorkerCount() {
 DirectoryReadAhead::DirectoryReadAhead(DIR* directory, SHCONTF flags)
     : directoryFd(::dirfd(directory)), flags(flags) {
     ReadNames(directory);
+    SortByName();
     chunkCount = (entries.size() + chunkSize - 1) / chunkSize;
     chunkReady = std::make_unique<std::atomic<int>[]>(chunkCount);
     for (size_t chunk = 0; chunk < chunkCount; ++chunk)
@@ -80,6 +87,89 @@ void DirectoryReadAhead::ReadNames(DIR* directory) {
         pending.dType = entry->d_type;
         names.append(name, length + 1);
     }
+}
+
+namespace {
+
+std::uint64_t BigEndianWord(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+// An entry's place in the name sort: the first 16 bytes of its key (zeros past its end) as two
+// big-endian numbers, which decide most comparisons without reading the key itself.
+struct NameOrder {
+    std::uint64_t high;
+    std::uint64_t low;
+    std::uint32_t entry;
+};
+
+} // namespace
+
+// The order of CompareIDs by name: the rank of CompareEntryFlags, then the names' natural order.
+// Only d_type gives the rank here, before any status: a link or an entry of unknown kind ranks
+// as a file. Where it turns out to be a folder the view's sort moves it, which costs only time.
+void DirectoryReadAhead::SortByName() {
+    const size_t count = entries.size();
+    if (count < 2)
+        return;
+    constexpr size_t prefix = 16;
+    // Each entry's key (rank byte, natural sort key) in entry order, so that key i ends where
+    // key i + 1 starts. An ASCII name's key takes about three bytes per byte; the builder wants
+    // some room past the key while it works.
+    std::string keys;
+    keys.reserve(3 * names.size() + 2048);
+    std::vector<std::uint32_t> keyStarts(count + 1);
+    std::vector<NameOrder> order(count);
+    for (size_t index = 0; index < count; ++index) {
+        const Pending& pending = entries[index];
+        const size_t start = keys.size();
+        keyStarts[index] = static_cast<std::uint32_t>(start);
+        keys.push_back(pending.dType == DT_DIR ? '\0' : '\1');
+        const std::string_view name(names.data() + pending.nameOffset, pending.nameLength);
+        if (!AppendNaturalSortKey(name, &keys) || keys.size() > UINT32_MAX)
+            return; // no such file name: a NUL byte, or keys past 4 GiB
+        const size_t length = keys.size() - start;
+        const char* key = keys.data() + start;
+        char padded[prefix] = {};
+        if (length < prefix) {
+            std::memcpy(padded, key, length);
+            key = padded;
+        }
+        order[index] = NameOrder{BigEndianWord(key), BigEndianWord(key + 8),
+                                 static_cast<std::uint32_t>(index)};
+    }
+    keyStarts[count] = static_cast<std::uint32_t>(keys.size());
+    // Where the prefixes differ so do the keys, in the same direction: past a key's end the
+    // prefix holds zeros, which no byte of the other key goes below.
+    std::sort(order.begin(), order.end(), [&](const NameOrder& a, const NameOrder& b) {
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.low != b.low)
+            return a.low < b.low;
+        const char* all = keys.data();
+        const std::string_view one(all + keyStarts[a.entry],
+                                   keyStarts[a.entry + 1] - keyStarts[a.entry]);
+        const std::string_view two(all + keyStarts[b.entry],
+                                   keyStarts[b.entry + 1] - keyStarts[b.entry]);
+        return CompareNameSortKeys(one, two) < 0;
+    });
+    // The names move too, so that the status calls and the consumer read them front to back.
+    std::string sortedNames;
+    sortedNames.reserve(names.size());
+    std::vector<Pending> sorted;
+    sorted.reserve(count);
+    for (const NameOrder& at : order) {
+        Pending& moved = sorted.emplace_back(entries[at.entry]);
+        const std::uint32_t offset = static_cast<std::uint32_t>(sortedNames.size());
+        sortedNames.append(names.data() + moved.nameOffset, moved.nameLength + 1u);
+        moved.nameOffset = offset;
+    }
+    names.swap(sortedNames);
+    entries.swap(sorted);
 }
 
 void DirectoryReadAhead::StartWorkers(size_t wanted) {

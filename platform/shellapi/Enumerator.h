@@ -1,10 +1,10 @@
 #pragma once
 // The enumerator of every folder: first the records the folder made in advance (virtual items,
-// drives, trashed items), then, for a file-system folder, the directory's entries as readdir
-// gives them, each carrying the status captured for it. The directory is opened when the
-// enumeration starts, so an unreadable folder fails there; its names are read at the first
-// fetch, and their status ahead of the fetches on worker threads (see DirectoryReadAhead), which
-// Reset and Release stop.
+// drives, trashed items), then, for a file-system folder, the directory's entries in name order,
+// each carrying the status captured for it. The directory is opened when the enumeration starts,
+// so an unreadable folder fails there; its names are read and ordered at the first fetch, and
+// their status ahead of the fetches on worker threads (see DirectoryReadAhead), which Reset and
+// Release stop.
 
 #include <dirent.h>
 

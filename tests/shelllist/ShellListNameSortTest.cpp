@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <set>
 
@@ -223,6 +224,76 @@ TEST_F(ShellListNameSortTest, KeysForGivenRecordsOrBeyondTheTableCompareAsTheFol
         else // room for ten of the rows
             EXPECT_TRUE(decided > 0 && decided < count * count / 2) << decided;
     }
+}
+
+// The folder enumerates in its own name order, so the sort after a fill only checks each row
+// against its neighbour: one comparison less than there are rows.
+TEST_F(ShellListNameSortTest, AFillInNameOrderIsSortedWithOneComparisonPerRow) {
+    const std::string root = MakeAwkwardFolder("in-order");
+    ASSERT_EQ(Show(*list, root), S_OK);
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    CountingFolder counting(folder.get());
+    list->DeleteAllItems();
+    ASSERT_EQ(list->FillItems(&counting, list->currentFolderIdList), S_OK);
+    ASSERT_EQ(list->GetItemCount(), entryCount);
+    counting.comparisons = 0;
+    list->SortByColumn(0, TRUE, FALSE);
+    EXPECT_EQ(counting.comparisons, entryCount - 1);
+    const std::vector<const ShellItemInfo*> rows = Rows();
+    EXPECT_EQ(rows, SortedByFolders(rows));
+    list->DeleteAllItems();
+    EXPECT_EQ(counting.references, 0u);
+}
+
+// Links to folders come among the files (their kind is known only from their status): the sort
+// after the fill puts them with the folders.
+TEST_F(ShellListNameSortTest, LinksToFoldersStandWithTheFoldersAfterAFill) {
+    const std::string root = MakeAwkwardFolder("links");
+    MakeFixtureFolder(root + "/zz folder");
+    std::filesystem::create_symlink("zz folder", root + "/zz link to folder");
+    std::filesystem::create_symlink("zz folder", root + "/0 link to folder");
+    std::filesystem::create_symlink("file9", root + "/link to file");
+    ASSERT_EQ(Show(*list, root), S_OK);
+    const std::vector<const ShellItemInfo*> rows = Rows();
+    ASSERT_EQ(static_cast<int>(rows.size()), entryCount + 4);
+    EXPECT_EQ(rows, SortedByFolders(rows));
+    int folders = 0;
+    for (const ShellItemInfo* row : rows) {
+        SFGAOF attributes = SFGAO_FOLDER;
+        PCUITEMID_CHILD child = row->relativeIdList;
+        ASSERT_EQ(row->parentFolder->GetAttributesOf(1, &child, &attributes), S_OK);
+        if (!(attributes & SFGAO_FOLDER))
+            break;
+        ++folders;
+    }
+    EXPECT_EQ(folders, (entryCount + 4) / 5 + 3);
+}
+
+// While the comparisons run along the rows (each takes the last one's first row as its second)
+// the folder answers and no key is made; after the first that does not, the keys decide, and
+// every answer is the folder's.
+TEST_F(ShellListNameSortTest, APassAlongTheRowsIsLeftToTheFolderThenKeysDecide) {
+    const std::string root = MakeAwkwardFolder("pass");
+    ASSERT_EQ(Show(*list, root), S_OK);
+    const std::vector<const ShellItemInfo*> rows = Rows();
+    const size_t count = rows.size();
+    std::unique_ptr<ShellRowSortKeys> keys = ShellRowSortKeys::ForNames(count);
+    for (size_t at = 1; at < count; ++at) {
+        int result = 0;
+        ASSERT_FALSE(keys->Compare(rows[at], rows[at - 1], result)) << at;
+    }
+    size_t decided = 0;
+    for (const ShellItemInfo* first : rows) {
+        for (const ShellItemInfo* second : rows) {
+            int result = 0;
+            if (!keys->Compare(first, second, result))
+                continue;
+            ++decided;
+            ASSERT_EQ(result, FolderOrder(first, second));
+        }
+    }
+    EXPECT_EQ(decided, count * count - count);
 }
 
 // A folder of another kind orders as it likes: the list asks it, as before.

@@ -1,0 +1,200 @@
+// A file-system folder enumerates its entries in its own name order (folders first, then the
+// natural order of names), so that the views' Name sort finds them sorted. Only a link's kind is
+// unknown until its status is read: it stands among the files, by name.
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/shellapi/ItemIdFormat.h"
+#include "platform/shellapi/NaturalOrder.h"
+#include "tests/shellapi/namespace/NameOrderSamples.h"
+#include "tests/shellapi/namespace/NamespaceFixture.h"
+
+namespace {
+
+struct Entry {
+    std::string name; // the record's bytes
+    bool folder = false;
+    bool link = false;
+};
+
+class EnumerationOrderTest : public NamespaceTest {
+protected:
+    // Awkward names (digits with leading zeros, case pairs, characters that fold across ASCII,
+    // bytes that are no UTF-8, hidden names), folders, links to folders and files, and enough
+    // random names made of the name order's pieces for several chunks of status reads.
+    std::string MakeAwkwardFolder() {
+        const std::string root = Fixture("order");
+        std::set<std::string> files = {"file9",
+                                       "file10",
+                                       "File9",
+                                       "file09",
+                                       "FILE9.txt",
+                                       "file9.txt",
+                                       "a",
+                                       "A",
+                                       "\xc3\xa4",
+                                       "\xc3\x84",
+                                       "\xe2\x84\xaa",
+                                       "k",
+                                       "K",
+                                       "\xc5\xbf",
+                                       "s",
+                                       "\xff",
+                                       "x\x80y",
+                                       "007",
+                                       "7",
+                                       "0",
+                                       "00",
+                                       ".hidden",
+                                       ".Hidden2",
+                                       "report 2",
+                                       "report 10",
+                                       "report 0002",
+                                       "\xc3\xa9t\xc3\xa9"};
+        std::set<std::string> folders = {
+            "folder 0042",     "Folder 42", "folder 7", ".hidden-folder",
+            "\xc3\x84-folder", "\xfe-dir",  "9",        "010"};
+        std::mt19937 random(7);
+        std::uniform_int_distribution<size_t> pieces(1, 4);
+        std::uniform_int_distribution<int> kind(0, 6);
+        while (files.size() + folders.size() < 700) {
+            const std::string made = RandomName(random, pieces(random));
+            if (made == "." || made == ".." || made.size() > 200 || files.count(made) ||
+                folders.count(made))
+                continue;
+            (kind(random) == 0 ? folders : files).insert(made);
+        }
+        for (const std::string& name : files)
+            WriteFixtureFile(root + "/" + name);
+        for (const std::string& name : folders)
+            MakeFixtureFolder(root + "/" + name);
+        const std::vector<std::pair<std::string, std::string>> links = {
+            {"folder 7", "link-to-folder"},
+            {"Folder 42", "a-link-to-folder"},
+            {"file9", "link-to-file"},
+            {"nowhere", "broken-link"}};
+        for (const auto& [target, name] : links)
+            std::filesystem::create_symlink(target, root + "/" + name);
+        expectedNames = files;
+        expectedNames.insert(folders.begin(), folders.end());
+        for (const auto& link : links)
+            expectedNames.insert(link.second);
+        return root;
+    }
+
+    std::vector<Entry> Entries(const std::vector<EnumeratedItem>& items) {
+        std::vector<Entry> entries;
+        for (const EnumeratedItem& item : items) {
+            ItemRecord record;
+            EXPECT_TRUE(ReadItemRecord(&item.list->mkid, &record));
+            entries.push_back(
+                Entry{std::string(record.name), record.IsFolder(), record.Has(ItemFlag::Link)});
+        }
+        return entries;
+    }
+
+    std::set<std::string> expectedNames;
+};
+
+std::vector<std::string> NamesOf(const std::vector<Entry>& entries) {
+    std::vector<std::string> names;
+    for (const Entry& entry : entries)
+        names.push_back(entry.name);
+    return names;
+}
+
+TEST_F(EnumerationOrderTest, EntriesComeInTheFoldersNameOrderWithAndWithoutStatusThreads) {
+    const std::string root = MakeAwkwardFolder();
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    const SHCONTF everything = allItems | SHCONTF_INCLUDEHIDDEN;
+
+    SetEnvironment("QUILLMERE_STATUS_THREADS", "0");
+    const std::vector<EnumeratedItem> items = Enumerate(folder.get(), everything);
+    const std::vector<Entry> entries = Entries(items);
+    const std::vector<std::string> names = NamesOf(entries);
+    ASSERT_EQ(std::set<std::string>(names.begin(), names.end()), expectedNames);
+    ASSERT_EQ(names.size(), expectedNames.size());
+
+    // Folders first (a link counts as a file), then the natural order, strictly.
+    for (size_t at = 1; at < entries.size(); ++at) {
+        const Entry& before = entries[at - 1];
+        const Entry& after = entries[at];
+        SCOPED_TRACE(before.name + " | " + after.name);
+        const bool beforeFirst = before.folder && !before.link;
+        const bool afterFirst = after.folder && !after.link;
+        ASSERT_TRUE(beforeFirst >= afterFirst);
+        if (beforeFirst == afterFirst) {
+            ASSERT_LT(CompareNaturalNames(before.name, after.name), 0);
+        }
+    }
+    // Without the links to folders, exactly what CompareIDs orders.
+    std::vector<const EnumeratedItem*> ranked;
+    for (size_t at = 0; at < items.size(); ++at)
+        if (!(entries[at].folder && entries[at].link))
+            ranked.push_back(&items[at]);
+    ASSERT_EQ(ranked.size(), items.size() - 2);
+    for (size_t at = 1; at < ranked.size(); ++at)
+        ASSERT_LT(Compare(folder.get(), ranked[at - 1]->list.get(), ranked[at]->list.get()), 0)
+            << Bytes(ranked[at - 1]->name) << " | " << Bytes(ranked[at]->name);
+
+    // The same order with worker threads reading the status, and for each kind of entry alone.
+    for (const char* workers : {"1", "4"}) {
+        SetEnvironment("QUILLMERE_STATUS_THREADS", workers);
+        EXPECT_EQ(NamesOf(Entries(Enumerate(folder.get(), everything))), names) << workers;
+    }
+    struct Subset {
+        SHCONTF flags;
+        bool (*wanted)(const Entry&);
+    };
+    const Subset subsets[] = {
+        {SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN, [](const Entry& entry) { return entry.folder; }},
+        {SHCONTF_NONFOLDERS,
+         [](const Entry& entry) { return !entry.folder && entry.name[0] != '.'; }},
+    };
+    for (const Subset& subset : subsets) {
+        std::vector<std::string> expected;
+        for (const Entry& entry : entries)
+            if (subset.wanted(entry))
+                expected.push_back(entry.name);
+        EXPECT_EQ(NamesOf(Entries(Enumerate(folder.get(), subset.flags))), expected);
+    }
+}
+
+// Reset starts over in the same order, also after a partial read with workers running.
+TEST_F(EnumerationOrderTest, ResetEnumeratesInTheSameOrderAgain) {
+    const std::string root = MakeAwkwardFolder();
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    SetEnvironment("QUILLMERE_STATUS_THREADS", "2");
+    IEnumIDList* enumerator = nullptr;
+    ASSERT_EQ(folder->EnumObjects(nullptr, allItems, &enumerator), S_OK);
+    const auto readAll = [&](size_t limit) {
+        std::vector<std::string> names;
+        PITEMID_CHILD list = nullptr;
+        ULONG fetched = 0;
+        while (names.size() < limit && enumerator->Next(1, &list, &fetched) == S_OK) {
+            IdList owned(list);
+            ItemRecord record;
+            EXPECT_TRUE(ReadItemRecord(&owned->mkid, &record));
+            names.emplace_back(record.name);
+        }
+        return names;
+    };
+    const std::vector<std::string> part = readAll(100);
+    ASSERT_EQ(part.size(), 100u);
+    EXPECT_EQ(enumerator->Reset(), S_OK);
+    const std::vector<std::string> all = readAll(SIZE_MAX);
+    ASSERT_GT(all.size(), part.size());
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), all.begin()));
+    EXPECT_EQ(enumerator->Reset(), S_OK);
+    EXPECT_EQ(readAll(SIZE_MAX), all);
+    enumerator->Release();
+}
+
+} // namespace
