@@ -38,9 +38,10 @@ ShellRowSortKeys::ShellRowSortKeys(int column, const std::vector<const ShellItem
                 FindName(record);
         return;
     }
-    slots.assign(std::bit_ceil(std::max<size_t>(2 * count, 16)), Slot{});
+    // At most four fifths full: the table stays small enough to be mostly cached.
+    slots.assign(std::bit_ceil(std::max<size_t>(count + count / 4 + 1, 16)), Slot{});
     slotMask = slots.size() - 1;
-    keys.resize(count);
+    std::vector<Key> keys(count);
 
     if (column == 2) {
         std::unordered_map<std::u16string, std::int32_t> known;
@@ -74,7 +75,7 @@ ShellRowSortKeys::ShellRowSortKeys(int column, const std::vector<const ShellItem
     }
     for (size_t index = 0; index < count; ++index)
         if (records[index])
-            Insert(records[index], static_cast<std::uint32_t>(index));
+            Insert(records[index], keys[index]);
 }
 
 ShellRowSortKeys::ShellRowSortKeys(size_t rows) : column(0), directComparisons(rows) {
@@ -89,7 +90,7 @@ std::unique_ptr<ShellRowSortKeys> ShellRowSortKeys::ForNames(size_t rows) {
     return std::unique_ptr<ShellRowSortKeys>(new ShellRowSortKeys(rows));
 }
 
-void ShellRowSortKeys::Insert(const ShellItemInfo* record, std::uint32_t key) {
+void ShellRowSortKeys::Insert(const ShellItemInfo* record, const Key& key) {
     for (size_t at = SlotOf(record);; at = (at + 1) & slotMask) {
         if (!slots[at].record || slots[at].record == record) {
             slots[at] = Slot{record, key};
@@ -98,13 +99,29 @@ void ShellRowSortKeys::Insert(const ShellItemInfo* record, std::uint32_t key) {
     }
 }
 
-const ShellRowSortKeys::Key* ShellRowSortKeys::Find(const ShellItemInfo* record) const {
-    for (size_t at = SlotOf(record);; at = (at + 1) & slotMask) {
-        if (slots[at].record == record)
-            return &keys[slots[at].key];
-        if (!slots[at].record)
-            return nullptr;
+const ShellRowSortKeys::Key* ShellRowSortKeys::Find(const ShellItemInfo* record) {
+    // As with names: the two rows met last are at hand.
+    if (record == recentValueRecords[0]) {
+        newerRecentValue = 0;
+        return recentKeys[0];
     }
+    if (record == recentValueRecords[1]) {
+        newerRecentValue = 1;
+        return recentKeys[1];
+    }
+    const Key* found = nullptr;
+    for (size_t at = SlotOf(record);; at = (at + 1) & slotMask) {
+        if (slots[at].record == record) {
+            found = &slots[at].key;
+            break;
+        }
+        if (!slots[at].record)
+            break;
+    }
+    newerRecentValue ^= 1;
+    recentValueRecords[newerRecentValue] = record;
+    recentKeys[newerRecentValue] = found;
+    return found;
 }
 
 const ShellRowSortKeys::NameSlot* ShellRowSortKeys::AddName(NameSlot& slot,

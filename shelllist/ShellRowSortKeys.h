@@ -41,9 +41,10 @@ private:
         std::int32_t typeName = -1; // index into typeNames, -1 when the query failed
         StatusKind status = StatusKind::none;
     };
+    // The key lies in the slot: at a hundred thousand rows every table read is a cache miss.
     struct Slot {
         const ShellItemInfo* record = nullptr;
-        std::uint32_t key = 0;
+        Key key;
     };
     // A row's name key: its first 16 bytes (zeros past its end) as two big-endian numbers, which
     // decide most comparisons without reading the key itself, and where all of it lies.
@@ -58,7 +59,7 @@ private:
     static constexpr size_t nameKeyPrefix = 16;
 
     explicit ShellRowSortKeys(size_t rows);
-    const Key* Find(const ShellItemInfo* record) const;
+    const Key* Find(const ShellItemInfo* record);
     bool CompareValues(const ShellItemInfo* first, const ShellItemInfo* second, int& result);
     // Inline: the Name sort after every fill makes two lookups per comparison.
     bool CompareNames(const ShellItemInfo* first, const ShellItemInfo* second, int& result);
@@ -66,7 +67,7 @@ private:
     const NameSlot* FindName(const ShellItemInfo* record);
     const NameSlot* AddName(NameSlot& slot, const ShellItemInfo* record);
     void MakeNameKey(NameSlot& slot);
-    void Insert(const ShellItemInfo* record, std::uint32_t key);
+    void Insert(const ShellItemInfo* record, const Key& key);
     size_t SlotOf(const ShellItemInfo* record) const {
         const auto bits = reinterpret_cast<std::uintptr_t>(record);
         return static_cast<size_t>(((bits >> 4) * 0x9E3779B97F4A7C15ull) >> 20) & slotMask;
@@ -74,7 +75,6 @@ private:
     int CompareTypeNames(std::int32_t first, std::int32_t second);
 
     int column;
-    std::vector<Key> keys;
     std::vector<Slot> slots;
     size_t slotMask = 0;
     std::vector<CString> typeNames;
@@ -85,6 +85,9 @@ private:
     std::vector<NameSlot> nameSlots;
     std::string nameKeys;
     size_t filledSlots = 0;
+    const ShellItemInfo* recentValueRecords[2] = {};
+    const Key* recentKeys[2] = {};
+    unsigned newerRecentValue = 0;
     const IShellFolder* checkedFolder = nullptr;
     bool checkedFolderKeyed = false;
     // A sort compares one row with several others in turn (the head of a merged run, the row
