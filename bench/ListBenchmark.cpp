@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     const std::u16string emptyText = WideFromFileName(empty);
 
     PlainListing(folder);
-    const double plain = BestSeconds(5, [&] { PlainListing(folder); });
+    double plain = BestSeconds(3, [&] { PlainListing(folder); });
     const std::string command = "/bin/ls -l '" + folder + "' >/dev/null";
     const double ls = BestSeconds(3, [&] {
         if (std::system(command.c_str()) != 0)
@@ -76,9 +76,11 @@ int main(int argc, char** argv) {
     // Warm the caches (dentries, type names, icons) once.
     first.ShowFolderPath(folderText.c_str());
     first.ShowFolderPath(emptyText.c_str());
-    // Each run starts from two emptied lists, which is not timed.
+    // Each run starts from two emptied lists, which is not timed, and times the plain pass
+    // once more, so that both best times come from the same stretch of the machine's speed.
     double showsOnly = 1e30;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 4; ++run) {
+        plain = std::min(plain, BestSeconds(1, [&] { PlainListing(folder); }));
         first.ShowFolderPath(emptyText.c_str());
         second.ShowFolderPath(emptyText.c_str());
         const auto start = Clock::now();
@@ -89,13 +91,13 @@ int main(int argc, char** argv) {
     }
     const int rows = first.GetItemCount();
 
-    // Every timed sort starts from the same scrambled order (untimed), as rows stand after a
-    // listing: a sort that notices rows already in order would otherwise profit from the order
-    // the previous column's sort left behind.
-    double sorts[4];
-    for (int column = 0; column < 4; ++column) {
-        sorts[column] = 1e30;
-        for (int run = 0; run < 3; ++run) {
+    // Every timed sort starts from the same scrambled order (untimed): a sort that notices rows
+    // already in order would otherwise profit from the order the previous column's sort left
+    // behind. The columns take turns within each round, so that each column's best time comes
+    // from the same stretch of the machine's (shared, swinging) speed.
+    double sorts[4] = {1e30, 1e30, 1e30, 1e30};
+    for (int run = 0; run < 5; ++run) {
+        for (int column = 0; column < 4; ++column) {
             first.SortItems(&ScrambledOrder, 0);
             sorts[column] = std::min(
                 sorts[column], BestSeconds(1, [&] { first.SortByColumn(column, TRUE, FALSE); }));
