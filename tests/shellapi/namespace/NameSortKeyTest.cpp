@@ -10,6 +10,7 @@
 #include "platform/shellapi/NaturalOrder.h"
 #include "tests/shellapi/namespace/NameOrderSamples.h"
 #include "tests/shellapi/namespace/NamespaceFixture.h"
+#include "tests/support/ForwardingFolder.h"
 
 namespace {
 
@@ -283,56 +284,6 @@ TEST_F(NameSortKeyTest, OnlyListsThatBeginWithAnEntryHaveKeys) {
     EXPECT_TRUE(AppendNameSortKey(plain.get(), &key));
     EXPECT_EQ(key.substr(0, 4), "kept");
 }
-
-// Passes every call on; its CompareIDs is its own, so its order is not the keys' to assume.
-class ForwardingFolder : public IShellFolder {
-public:
-    explicit ForwardingFolder(IShellFolder* inner) : inner(inner) {}
-    HRESULT QueryInterface(REFIID iid, void** object) override {
-        return inner->QueryInterface(iid, object);
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT ParseDisplayName(HWND owner, IBindCtx* context, LPWSTR name, ULONG* eaten,
-                             PIDLIST_RELATIVE* list, ULONG* attributes) override {
-        return inner->ParseDisplayName(owner, context, name, eaten, list, attributes);
-    }
-    HRESULT EnumObjects(HWND owner, SHCONTF flags, IEnumIDList** enumerator) override {
-        return inner->EnumObjects(owner, flags, enumerator);
-    }
-    HRESULT BindToObject(PCUIDLIST_RELATIVE list, IBindCtx* context, REFIID iid,
-                         void** object) override {
-        return inner->BindToObject(list, context, iid, object);
-    }
-    HRESULT BindToStorage(PCUIDLIST_RELATIVE list, IBindCtx* context, REFIID iid,
-                          void** object) override {
-        return inner->BindToStorage(list, context, iid, object);
-    }
-    HRESULT CompareIDs(LPARAM column, PCUIDLIST_RELATIVE first,
-                       PCUIDLIST_RELATIVE second) override {
-        return inner->CompareIDs(column, first, second);
-    }
-    HRESULT CreateViewObject(HWND owner, REFIID iid, void** object) override {
-        return inner->CreateViewObject(owner, iid, object);
-    }
-    HRESULT GetAttributesOf(UINT count, PCUITEMID_CHILD_ARRAY lists, SFGAOF* attributes) override {
-        return inner->GetAttributesOf(count, lists, attributes);
-    }
-    HRESULT GetUIObjectOf(HWND owner, UINT count, PCUITEMID_CHILD_ARRAY lists, REFIID iid,
-                          UINT* reserved, void** object) override {
-        return inner->GetUIObjectOf(owner, count, lists, iid, reserved, object);
-    }
-    HRESULT GetDisplayNameOf(PCUITEMID_CHILD list, SHGDNF flags, STRRET* name) override {
-        return inner->GetDisplayNameOf(list, flags, name);
-    }
-    HRESULT SetNameOf(HWND owner, PCUITEMID_CHILD list, LPCWSTR name, SHGDNF flags,
-                      PITEMID_CHILD* newList) override {
-        return inner->SetNameOf(owner, list, name, flags, newList);
-    }
-
-private:
-    IShellFolder* inner;
-};
 
 TEST_F(NameSortKeyTest, OnlyThisNamespacesFoldersOrderAsTheKeys) {
     Folder desktop = DesktopFolder();
