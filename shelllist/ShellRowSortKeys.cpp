@@ -135,18 +135,6 @@ const ShellRowSortKeys::NameSlot* ShellRowSortKeys::AddName(NameSlot& slot,
     return &slot;
 }
 
-namespace {
-
-std::uint64_t BigEndianWord(const char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    if constexpr (std::endian::native == std::endian::little)
-        word = __builtin_bswap64(word);
-    return word;
-}
-
-} // namespace
-
 // The order the keys stand for is that of the row's own folder, which the comparisons ask when
 // the row comes first; a row of another folder goes without a key.
 void ShellRowSortKeys::MakeNameKey(NameSlot& slot) {
@@ -169,14 +157,10 @@ void ShellRowSortKeys::MakeNameKey(NameSlot& slot) {
     }
     slot.offset = static_cast<std::uint32_t>(start);
     slot.length = static_cast<std::uint32_t>(nameKeys.size() - start);
-    const char* key = nameKeys.data() + start;
-    char padded[nameKeyPrefix] = {};
-    if (slot.length < nameKeyPrefix) {
-        std::memcpy(padded, key, slot.length);
-        key = padded;
-    }
-    slot.high = BigEndianWord(key);
-    slot.low = BigEndianWord(key + 8);
+    const NameSortKeyPrefix prefix =
+        PrefixOfNameSortKey(std::string_view(nameKeys.data() + start, slot.length));
+    slot.high = prefix.high;
+    slot.low = prefix.low;
 }
 
 int ShellRowSortKeys::CompareTypeNames(std::int32_t first, std::int32_t second) {

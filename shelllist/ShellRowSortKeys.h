@@ -46,8 +46,8 @@ private:
         const ShellItemInfo* record = nullptr;
         Key key;
     };
-    // A row's name key: its first 16 bytes (zeros past its end) as two big-endian numbers, which
-    // decide most comparisons without reading the key itself, and where all of it lies.
+    // A row's name key: its prefix (PrefixOfNameSortKey), which decides most comparisons
+    // without reading the key itself, and where all of it lies.
     struct NameSlot {
         const ShellItemInfo* record = nullptr;
         std::uint32_t offset = 0; // in nameKeys
@@ -56,7 +56,6 @@ private:
         std::uint64_t low = 0;
     };
     static constexpr std::uint32_t noNameKey = UINT32_MAX;
-    static constexpr size_t nameKeyPrefix = 16;
 
     explicit ShellRowSortKeys(size_t rows);
     const Key* Find(const ShellItemInfo* record);

@@ -91,19 +91,9 @@ void DirectoryReadAhead::ReadNames(DIR* directory) {
 
 namespace {
 
-std::uint64_t BigEndianWord(const char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    if constexpr (std::endian::native == std::endian::little)
-        word = __builtin_bswap64(word);
-    return word;
-}
-
-// An entry's place in the name sort: the first 16 bytes of its key (zeros past its end) as two
-// big-endian numbers, which decide most comparisons without reading the key itself.
+// An entry's place in the name sort: its key's prefix, which decides most comparisons.
 struct NameOrder {
-    std::uint64_t high;
-    std::uint64_t low;
+    NameSortKeyPrefix prefix;
     std::uint32_t entry;
 };
 
@@ -116,7 +106,6 @@ void DirectoryReadAhead::SortByName() {
     const size_t count = entries.size();
     if (count < 2)
         return;
-    constexpr size_t prefix = 16;
     // Each entry's key (rank byte, natural sort key) in entry order, so that key i ends where
     // key i + 1 starts. An ASCII name's key takes about three bytes per byte; the builder wants
     // some room past the key while it works.
@@ -132,24 +121,16 @@ void DirectoryReadAhead::SortByName() {
         const std::string_view name(names.data() + pending.nameOffset, pending.nameLength);
         if (!AppendNaturalSortKey(name, &keys) || keys.size() > UINT32_MAX)
             return; // no such file name: a NUL byte, or keys past 4 GiB
-        const size_t length = keys.size() - start;
-        const char* key = keys.data() + start;
-        char padded[prefix] = {};
-        if (length < prefix) {
-            std::memcpy(padded, key, length);
-            key = padded;
-        }
-        order[index] = NameOrder{BigEndianWord(key), BigEndianWord(key + 8),
-                                 static_cast<std::uint32_t>(index)};
+        order[index] = NameOrder{
+            PrefixOfNameSortKey(std::string_view(keys.data() + start, keys.size() - start)),
+            static_cast<std::uint32_t>(index)};
     }
     keyStarts[count] = static_cast<std::uint32_t>(keys.size());
-    // Where the prefixes differ so do the keys, in the same direction: past a key's end the
-    // prefix holds zeros, which no byte of the other key goes below.
     std::sort(order.begin(), order.end(), [&](const NameOrder& a, const NameOrder& b) {
-        if (a.high != b.high)
-            return a.high < b.high;
-        if (a.low != b.low)
-            return a.low < b.low;
+        if (a.prefix.high != b.prefix.high)
+            return a.prefix.high < b.prefix.high;
+        if (a.prefix.low != b.prefix.low)
+            return a.prefix.low < b.prefix.low;
         const char* all = keys.data();
         const std::string_view one(all + keyStarts[a.entry],
                                    keyStarts[a.entry + 1] - keyStarts[a.entry]);
