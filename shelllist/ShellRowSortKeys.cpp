@@ -78,12 +78,18 @@ ShellRowSortKeys::ShellRowSortKeys(int column, const std::vector<const ShellItem
             Insert(records[index], keys[index]);
 }
 
-ShellRowSortKeys::ShellRowSortKeys(size_t rows) : column(0), directComparisons(rows) {
+ShellRowSortKeys::ShellRowSortKeys(size_t rows)
+    : column(0), directComparisons(rows), nameTableRows(rows) {}
+
+// Made only when a comparison first needs keys: the sort after a fill of a listing in name order
+// never does, and clearing the table would cost more than that whole sort.
+void ShellRowSortKeys::MakeNameTable() {
     // Room for one and a half times the rows at least: AddName fills two thirds at most.
-    nameSlots.assign(std::bit_ceil(std::max<size_t>(rows + rows / 2, 16)), NameSlot{});
+    nameSlots.assign(std::bit_ceil(std::max<size_t>(nameTableRows + nameTableRows / 2, 16)),
+                     NameSlot{});
     slotMask = nameSlots.size() - 1;
     // A key takes about three bytes per name byte: room for names of about 15 bytes.
-    nameKeys.reserve(rows * 48);
+    nameKeys.reserve(nameTableRows * 48);
 }
 
 std::unique_ptr<ShellRowSortKeys> ShellRowSortKeys::ForNames(size_t rows) {

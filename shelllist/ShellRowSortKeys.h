@@ -65,6 +65,7 @@ private:
     // The record's slot, its name key made on the first call; null when the table is full.
     const NameSlot* FindName(const ShellItemInfo* record);
     const NameSlot* AddName(NameSlot& slot, const ShellItemInfo* record);
+    void MakeNameTable();
     void MakeNameKey(NameSlot& slot);
     void Insert(const ShellItemInfo* record, const Key& key);
     size_t SlotOf(const ShellItemInfo* record) const {
@@ -98,6 +99,7 @@ private:
     // Comparisons still left to the folder while they run along the rows, and the first row of
     // the last one.
     size_t directComparisons = 0;
+    size_t nameTableRows = 0;
     const ShellItemInfo* directHead = nullptr;
 };
 
@@ -140,6 +142,8 @@ inline bool ShellRowSortKeys::CompareNames(const ShellItemInfo* first, const She
         }
         directComparisons = 0;
     }
+    if (nameSlots.empty())
+        MakeNameTable();
     const NameSlot* one = FindName(first);
     if (!one || one->length == noNameKey)
         return false;
