@@ -430,24 +430,31 @@ TEST_F(DateTest, PatternsMatchTheLocalesFormatter) {
     }
 }
 
+// An automation date split the plain way: the day, and the milliseconds into it rounded half away
+// (to whole seconds if asked); a rounding up to midnight moves to the next day.
+QDate ReferenceSplit(DATE date, bool wholeSeconds, std::int64_t* milliseconds) {
+    const double wholeDays = std::trunc(date);
+    std::int64_t days = static_cast<std::int64_t>(wholeDays);
+    const std::int64_t unit = wholeSeconds ? 1000 : 1;
+    std::int64_t ms =
+        std::llround(std::fabs(date - wholeDays) * static_cast<double>(86'400'000 / unit)) * unit;
+    if (ms >= 86'400'000) {
+        ms -= 86'400'000;
+        ++days;
+    }
+    *milliseconds = ms;
+    // Day 0 is 1899-12-30, Julian day 2415019.
+    return QDate::fromJulianDay(2415019 + days);
+}
+
 } // namespace
 
 // Splitting rounds half a millisecond (or second) away as llround does, and a day remembered
 // from the last split never leaks into the next date's.
 TEST_F(DateTest, SplitsRoundAndChangeDayAsTheCalendarDoes) {
     const auto reference = [](DATE date, bool wholeSeconds, CivilDateTime* parts) {
-        const double wholeDays = std::trunc(date);
-        std::int64_t days = static_cast<std::int64_t>(wholeDays);
-        const std::int64_t unit = wholeSeconds ? 1000 : 1;
-        std::int64_t ms =
-            std::llround(std::fabs(date - wholeDays) * static_cast<double>(86'400'000 / unit)) *
-            unit;
-        if (ms >= 86'400'000) {
-            ms -= 86'400'000;
-            ++days;
-        }
-        // Day 0 is 1899-12-30, Julian day 2415019.
-        const QDate day = QDate::fromJulianDay(2415019 + days);
+        std::int64_t ms = 0;
+        const QDate day = ReferenceSplit(date, wholeSeconds, &ms);
         *parts = {day.year(),
                   static_cast<unsigned>(day.month()),
                   static_cast<unsigned>(day.day()),
@@ -528,17 +535,8 @@ TEST_F(DateTest, DateTextsAtTheCalendarsEdgesMatchTheLocale) {
         }
     }
     const auto reference = [](DATE date, bool wholeSeconds, QDate* day, QTime* time) {
-        const double wholeDays = std::trunc(date);
-        std::int64_t days = static_cast<std::int64_t>(wholeDays);
-        const std::int64_t unit = wholeSeconds ? 1000 : 1;
-        std::int64_t ms =
-            std::llround(std::fabs(date - wholeDays) * static_cast<double>(86'400'000 / unit)) *
-            unit;
-        if (ms >= 86'400'000) {
-            ms -= 86'400'000;
-            ++days;
-        }
-        *day = QDate::fromJulianDay(2415019 + days);
+        std::int64_t ms = 0;
+        *day = ReferenceSplit(date, wholeSeconds, &ms);
         *time = QTime(static_cast<int>(ms / 3'600'000), static_cast<int>(ms / 60'000 % 60),
                       static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000));
         return day->year() >= 100 && day->year() <= 9999;
