@@ -1,6 +1,5 @@
 #include "shelltree/ShellTreeCtrl.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,9 @@
 #include "platform/framework/WaitCursor.h"
 #include "platform/shellapi/ShellApi.h"
 #include "shell/ShellManager.h"
+#include "shelltree/ShellTreeOwnership.h"
+
+using namespace shelltree;
 
 const CRuntimeClass CShellTreeCtrl::classCShellTreeCtrl = {"CShellTreeCtrl",
                                                            &CTreeCtrl::classCTreeCtrl, nullptr};
@@ -26,30 +28,6 @@ constexpr SFGAOF expandableAttributes = SFGAO_HASSUBFOLDER | SFGAO_FILESYSANCEST
 constexpr UINT insertMask =
     TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
 constexpr UINT scrollTime = 100;
-
-template <typename Interface>
-struct ReleaseReference {
-    void operator()(Interface* object) const { object->Release(); }
-};
-using FolderReference = std::unique_ptr<IShellFolder, ReleaseReference<IShellFolder>>;
-using EnumeratorReference = std::unique_ptr<IEnumIDList, ReleaseReference<IEnumIDList>>;
-
-struct FreeRecord {
-    void operator()(ShellItemInfo* record) const { FreeShellItemInfo(record); }
-};
-// A record on its way into the tree: freed unless the tree took it.
-using PendingRecord = std::unique_ptr<ShellItemInfo, FreeRecord>;
-
-struct FreeList {
-    void operator()(ITEMIDLIST* list) const { ShellManagerInstance->FreeIdList(list); }
-};
-using OwnedIdList = std::unique_ptr<ITEMIDLIST, FreeList>;
-
-CShellManager& RequireShellManager() {
-    if (!ShellManagerInstance)
-        ThrowInvalidArgException();
-    return *ShellManagerInstance;
-}
 
 // Drawing off for a scope; on every exit it comes back on, followed by one full redraw.
 class RedrawSuspension {
@@ -116,6 +94,11 @@ LRESULT CShellTreeCtrl::OnDestroy(WPARAM wParam, LPARAM lParam) {
 }
 
 void CShellTreeCtrl::InitializeTree() {
+    SetSystemImageList();
+    RebuildTree();
+}
+
+void CShellTreeCtrl::SetSystemImageList() {
     std::u16string directory(MAX_PATH, u'\0');
     UINT length = GetWindowsDirectoryW(directory.data(), static_cast<UINT>(directory.size()));
     if (length >= directory.size()) {
@@ -123,16 +106,15 @@ void CShellTreeCtrl::InitializeTree() {
         directory.assign(length + 1, u'\0');
         length = GetWindowsDirectoryW(directory.data(), static_cast<UINT>(directory.size()));
     }
-    if (length > 0 && length < directory.size()) {
-        directory.resize(length);
-        SHFILEINFOW info{};
-        // The list belongs to the system; the tree never destroys it.
-        const auto systemList = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(
-            directory.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
-        if (systemList)
-            SetImageList(systemList, TVSIL_NORMAL);
-    }
-    RebuildTree();
+    if (length == 0 || length >= directory.size())
+        return;
+    directory.resize(length);
+    SHFILEINFOW info{};
+    // The list belongs to the system; the tree never destroys it.
+    const auto systemList = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(
+        directory.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+    if (systemList)
+        SetImageList(systemList, TVSIL_NORMAL);
 }
 
 void CShellTreeCtrl::RebuildTree() {
@@ -142,39 +124,29 @@ void CShellTreeCtrl::RebuildTree() {
 }
 
 BOOL CShellTreeCtrl::InsertDesktopRoot() {
-    CShellManager& manager = RequireShellManager();
-    LPITEMIDLIST desktopList = nullptr;
-    if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktopList)) || !desktopList)
-        return FALSE;
-    OwnedIdList ownedDesktopList(desktopList);
-    IShellFolder* desktopFolder = nullptr;
-    if (FAILED(SHGetDesktopFolder(&desktopFolder)) || !desktopFolder)
-        return FALSE;
-    const FolderReference desktop(desktopFolder);
-
-    PendingRecord record(AllocateShellItemInfo(BaseShellItemInfoSize));
+    FolderReference desktop;
+    PendingRecord record = MakeDesktopRecord(BaseShellItemInfoSize, desktop);
     if (!record)
-        ThrowInvalidArgException();
-    record->relativeIdList = ownedDesktopList.release();
-    record->fullIdList = manager.DuplicateIdList(record->relativeIdList);
+        return FALSE;
+    const HTREEITEM root = InsertRootItem(record.get(), ItemDisplayText(record.get()));
+    if (!root)
+        return FALSE; // the tree refused the item: nobody else would free its record
+    record.release();
+    Expand(root, TVE_EXPAND);
+    return TRUE;
+}
 
-    const CString text = ItemDisplayText(record.get());
+HTREEITEM CShellTreeCtrl::InsertRootItem(ShellItemInfo* record, const CString& text) {
     TVINSERTSTRUCTW insert{};
     insert.hParent = TVI_ROOT;
     insert.hInsertAfter = TVI_LAST;
     insert.item.mask = insertMask;
     insert.item.pszText = InsertText(text);
-    insert.item.iImage = ItemIconIndex(record.get(), FALSE);
-    insert.item.iSelectedImage = ItemIconIndex(record.get(), TRUE);
+    insert.item.iImage = ItemIconIndex(record, FALSE);
+    insert.item.iSelectedImage = ItemIconIndex(record, TRUE);
     insert.item.cChildren = 1;
-    insert.item.lParam = reinterpret_cast<LPARAM>(record.get());
-    const HTREEITEM root = InsertItem(&insert);
-    if (!root)
-        return FALSE; // the tree refused the item: nobody else would free its record
-    record.release();
-
-    Expand(root, TVE_EXPAND);
-    return TRUE;
+    insert.item.lParam = reinterpret_cast<LPARAM>(record);
+    return InsertItem(&insert);
 }
 
 CString CShellTreeCtrl::ItemDisplayText(ShellItemInfo* record) {
@@ -201,6 +173,13 @@ int CShellTreeCtrl::ItemIconIndex(ShellItemInfo* record, BOOL open) {
 
 HRESULT CShellTreeCtrl::FillChildren(HTREEITEM parentItem, IShellFolder* folder,
                                      LPCITEMIDLIST parentAbsoluteList) {
+    const ChildFill fill{BaseShellItemInfoSize, requestedAttributes, expandableAttributes};
+    return FillChildItems(parentItem, folder, parentAbsoluteList, fill, {});
+}
+
+HRESULT CShellTreeCtrl::FillChildItems(HTREEITEM parentItem, IShellFolder* folder,
+                                       LPCITEMIDLIST parentAbsoluteList, const ChildFill& fill,
+                                       const ChildInserted& inserted) {
     if (!folder)
         ThrowInvalidArgException();
     CShellManager& manager = RequireShellManager();
@@ -216,7 +195,7 @@ HRESULT CShellTreeCtrl::FillChildren(HTREEITEM parentItem, IShellFolder* folder,
         if (FAILED(enumerator->Next(1, &child, &fetched)) || fetched == 0)
             break;
         OwnedIdList ownedChild(child);
-        PendingRecord record(AllocateShellItemInfo(BaseShellItemInfoSize));
+        PendingRecord record(AllocateShellItemInfo(fill.recordSize));
         if (!record)
             ThrowInvalidArgException();
         folder->AddRef();
@@ -233,10 +212,10 @@ HRESULT CShellTreeCtrl::FillChildren(HTREEITEM parentItem, IShellFolder* folder,
         insert.item.iImage = ItemIconIndex(record.get(), FALSE);
         insert.item.iSelectedImage = ItemIconIndex(record.get(), TRUE);
 
-        SFGAOF attributes = requestedAttributes;
+        SFGAOF attributes = fill.requestedAttributes;
         LPCITEMIDLIST entry = record->relativeIdList;
         folder->GetAttributesOf(1, &entry, &attributes);
-        insert.item.cChildren = (attributes & expandableAttributes) ? 1 : 0;
+        insert.item.cChildren = (attributes & fill.expandableAttributes) ? 1 : 0;
         if (attributes & SFGAO_SHARE) {
             insert.item.mask |= TVIF_STATE;
             insert.item.stateMask = TVIS_OVERLAYMASK;
@@ -244,8 +223,12 @@ HRESULT CShellTreeCtrl::FillChildren(HTREEITEM parentItem, IShellFolder* folder,
         }
         insert.item.lParam = reinterpret_cast<LPARAM>(record.get());
         // A refused item leaves its record to nobody: it is freed here instead.
-        if (InsertItem(&insert))
-            record.release();
+        const HTREEITEM item = InsertItem(&insert);
+        if (!item)
+            continue;
+        const ShellItemInfo& inTree = *record.release();
+        if (inserted)
+            inserted(item, inTree, insert.item.cChildren != 0);
     }
     return S_OK;
 }

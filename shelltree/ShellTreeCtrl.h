@@ -7,6 +7,8 @@
 // The tree's own notifications come back to it reflected by its parent window, so the parent
 // must be a framework window (a CWnd, usually the dialog).
 
+#include <functional>
+
 #include "platform/framework/String.h"
 #include "platform/framework/TreeCtrl.h"
 #include "platform/shellapi/ShellTypes.h"
@@ -58,6 +60,25 @@ public:
     SHCONTF enumerationFlags;
 
 protected:
+    // What a fill makes of each entry: records of `recordSize` bytes, the attributes asked of the
+    // folder, and those of them that give an item its expand button.
+    struct ChildFill {
+        SIZE_T recordSize;
+        SFGAOF requestedAttributes;
+        SFGAOF expandableAttributes;
+    };
+    // Runs after each item that the tree took: the item, its record and whether it has a button.
+    using ChildInserted = std::function<void(HTREEITEM, const ShellItemInfo&, bool)>;
+    // The fill of FillChildren with the given settings; `inserted` may be empty.
+    HRESULT FillChildItems(HTREEITEM parentItem, IShellFolder* folder,
+                           LPCITEMIDLIST parentAbsoluteList, const ChildFill& fill,
+                           const ChildInserted& inserted);
+    // The system's small image list becomes the tree's normal one.
+    void SetSystemImageList();
+    // Inserts the single root item with `text`, the record's icons, a button and the record as
+    // data; null (the record still the caller's) when the tree refuses it.
+    HTREEITEM InsertRootItem(ShellItemInfo* record, const CString& text);
+
     void OnAttached() override;
 
     LRESULT OnCreate(WPARAM wParam, LPARAM lParam);
