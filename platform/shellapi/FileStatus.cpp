@@ -298,3 +298,21 @@ UINT GetWindowsDirectoryW(LPWSTR buffer, UINT bufferLength) {
     std::char_traits<WCHAR>::copy(buffer, root, length + 1);
     return length;
 }
+
+int WideAccess(LPCWSTR path, int mode) {
+    if (!path) {
+        errno = EINVAL;
+        return -1;
+    }
+    return PathAccessible(FileNameFromWide(path), mode) ? 0 : -1;
+}
+
+BOOL PathsNameSameFile(LPCWSTR first, LPCWSTR second) {
+    if (!first || !second)
+        return FALSE;
+    struct stat firstStatus {};
+    struct stat secondStatus {};
+    return StatPath(FileNameFromWide(first), &firstStatus) &&
+           StatPath(FileNameFromWide(second), &secondStatus) &&
+           firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
+}
