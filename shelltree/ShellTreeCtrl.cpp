@@ -228,7 +228,7 @@ HRESULT CShellTreeCtrl::FillChildItems(HTREEITEM parentItem, IShellFolder* folde
             continue;
         const ShellItemInfo& inTree = *record.release();
         if (inserted)
-            inserted(item, inTree, insert.item.cChildren != 0);
+            inserted(item, inTree, attributes);
     }
     return S_OK;
 }
@@ -288,24 +288,31 @@ void CShellTreeCtrl::OnItemExpanding(NMHDR* header, LRESULT* result) {
     const HTREEITEM item = notification->itemNew.hItem;
     *result = 0;
     if (notification->action == TVE_COLLAPSE) {
-        // The selection must not vanish with the children.
-        for (HTREEITEM walk = GetSelectedItem(); walk; walk = GetParentItem(walk))
-            if (walk == item) {
-                SelectItem(item);
-                break;
-            }
+        MoveSelectionOutOf(item);
         // The children go (their records with them) and the next expansion starts afresh.
         Expand(item, TVE_COLLAPSE | TVE_COLLAPSERESET);
     } else if (notification->action == TVE_EXPAND) {
         LoadChildItems(item);
-        if (!GetChildItem(item)) {
-            TVITEMW noButton{};
-            noButton.mask = TVIF_CHILDREN;
-            noButton.hItem = item;
-            noButton.cChildren = 0;
-            SetItem(&noButton);
-        }
+        DropButtonIfChildless(item);
     }
+}
+
+void CShellTreeCtrl::MoveSelectionOutOf(HTREEITEM item) {
+    for (HTREEITEM walk = GetSelectedItem(); walk; walk = GetParentItem(walk))
+        if (walk == item) {
+            SelectItem(item);
+            return;
+        }
+}
+
+void CShellTreeCtrl::DropButtonIfChildless(HTREEITEM item) {
+    if (GetChildItem(item))
+        return;
+    TVITEMW noButton{};
+    noButton.mask = TVIF_CHILDREN;
+    noButton.hItem = item;
+    noButton.cChildren = 0;
+    SetItem(&noButton);
 }
 
 void CShellTreeCtrl::OnDeleteItem(NMHDR* header, LRESULT* result) {

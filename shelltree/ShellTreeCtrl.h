@@ -67,8 +67,9 @@ protected:
         SFGAOF requestedAttributes;
         SFGAOF expandableAttributes;
     };
-    // Runs after each item that the tree took: the item, its record and whether it has a button.
-    using ChildInserted = std::function<void(HTREEITEM, const ShellItemInfo&, bool)>;
+    // Runs after each item that the tree took: the item, its record and the attributes that the
+    // folder gave for it.
+    using ChildInserted = std::function<void(HTREEITEM, const ShellItemInfo&, SFGAOF)>;
     // The fill of FillChildren with the given settings; `inserted` may be empty.
     HRESULT FillChildItems(HTREEITEM parentItem, IShellFolder* folder,
                            LPCITEMIDLIST parentAbsoluteList, const ChildFill& fill,
@@ -78,6 +79,12 @@ protected:
     // Inserts the single root item with `text`, the record's icons, a button and the record as
     // data; null (the record still the caller's) when the tree refuses it.
     HTREEITEM InsertRootItem(ShellItemInfo* record, const CString& text);
+
+    // Before a collapse: a selection below the item moves up to it, so that it does not vanish
+    // with the children.
+    void MoveSelectionOutOf(HTREEITEM item);
+    // After an expansion: an item that turned out to have no children loses its button.
+    void DropButtonIfChildless(HTREEITEM item);
 
     void OnAttached() override;
 

@@ -60,6 +60,34 @@ void ShellTreeTest::MountVolume(const std::string& mountPoint) {
     SetMountInfo("50 22 8:65 / " + mountPoint + " rw - ext4 /dev/sde1 rw\n");
 }
 
+RecordingTreeEx::~RecordingTreeEx() {
+    if (windowHandle && IsWindow(windowHandle))
+        DestroyWindow();
+    if (removedAfterwards)
+        *removedAfterwards = removed;
+}
+
+void RecordingTreeEx::OnItemAdded(HTREEITEM item, const CString& path) {
+    added.push_back({item, path.AsU16String()});
+}
+
+void RecordingTreeEx::OnItemRemoved(HTREEITEM item, DWORD_PTR userWord) {
+    // The record is still there when the hook runs.
+    EXPECT_EQ(ItemRecordOf(item)->userWord, userWord);
+    removed.push_back({item, userWord});
+}
+
+HRESULT RecordingTreeEx::FillChildren(HTREEITEM parentItem, IShellFolder* folder,
+                                      LPCITEMIDLIST parentAbsoluteList) {
+    fills.push_back(parentItem);
+    return CShellTreeCtrlEx::FillChildren(parentItem, folder, parentAbsoluteList);
+}
+
+void ShellTreeExTest::SetUp() {
+    ShellTreeTest::SetUp();
+    tree = std::make_unique<RecordingTreeEx>();
+}
+
 std::vector<std::u16string> ChildTexts(CShellTreeCtrl& tree, HTREEITEM item) {
     std::vector<std::u16string> texts;
     for (HTREEITEM child = tree.GetChildItem(item); child; child = tree.GetNextSiblingItem(child))

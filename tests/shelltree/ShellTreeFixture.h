@@ -14,6 +14,7 @@
 #include "platform/framework/Wnd.h"
 #include "shell/ShellManager.h"
 #include "shelltree/ShellTreeCtrl.h"
+#include "shelltree/ShellTreeCtrlEx.h"
 #include "tests/shellapi/namespace/NamespaceFixture.h"
 
 inline constexpr UINT kTreeId = 1001;
@@ -53,6 +54,40 @@ protected:
 
 private:
     int windowsAtStart = 0;
+};
+
+// An extended tree that logs its hooks and counts its fills. It destroys its window itself, so
+// that the deletions which its own destruction causes still reach its hooks.
+class RecordingTreeEx : public CShellTreeCtrlEx {
+public:
+    ~RecordingTreeEx() override;
+
+    void OnItemAdded(HTREEITEM item, const CString& path) override;
+    void OnItemRemoved(HTREEITEM item, DWORD_PTR userWord) override;
+    HRESULT FillChildren(HTREEITEM parentItem, IShellFolder* folder,
+                         LPCITEMIDLIST parentAbsoluteList) override;
+
+    struct Added {
+        HTREEITEM item;
+        std::u16string path;
+    };
+    struct Removed {
+        HTREEITEM item;
+        DWORD_PTR userWord;
+    };
+    std::vector<Added> added;
+    std::vector<Removed> removed;
+    // The items filled, once per fill.
+    std::vector<HTREEITEM> fills;
+    // Where the hooks' log goes when the object is gone; may stay null.
+    std::vector<Removed>* removedAfterwards = nullptr;
+};
+
+// The shell tree tests with the fixture's tree an extended one.
+class ShellTreeExTest : public ShellTreeTest {
+protected:
+    void SetUp() override;
+    RecordingTreeEx& TreeEx() { return static_cast<RecordingTreeEx&>(*tree); }
 };
 
 // The texts of an item's children, in tree order.
