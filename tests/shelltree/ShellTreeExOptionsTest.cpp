@@ -88,6 +88,14 @@ TEST_F(ShellTreeExOptionsTest, RemovableButtonsGoByRemovableAndSubFoldersOnly) {
             EXPECT_EQ(Tree().ItemHasChildren(item) != FALSE,
                       removableButtons ? test.buttonWith : test.buttonWithout);
         }
+        // What the two cases stand on: what the folders report.
+        const auto attributes = [this](const Texts& item) {
+            const ShellItemInfo* record = Tree().ItemRecordOf(ItemAt(Tree(), item));
+            return AttributesOf(record->parentFolder, record->relativeIdList,
+                                SFGAO_HASSUBFOLDER | SFGAO_REMOVABLE | SFGAO_FILESYSANCESTOR);
+        };
+        EXPECT_EQ(attributes({u"Computer", u"stick"}), SFGAO_REMOVABLE | SFGAO_FILESYSANCESTOR);
+        EXPECT_EQ(attributes({u"options", u"empty"}), SFGAO_FILESYSANCESTOR);
         // Expanding the empty removable drive finds nothing and drops its button.
         const HTREEITEM drive = ItemAt(Tree(), {u"Computer", u"stick"});
         Tree().Expand(drive, TVE_EXPAND);
