@@ -126,28 +126,29 @@ HRESULT CItemContextMenu::QueryContextMenu(HMENU menu, UINT indexMenu, UINT idCm
         return E_INVALIDARG;
     UINT position = indexMenu;
     UINT used = 0;
+    // A separator goes in only between two groups that both have items.
+    bool separatorDue = false;
     const auto add = [&](Verb verb) {
         const UINT id = idCmdFirst + verb;
         if (id < idCmdFirst || id > idCmdLast || !Applies(verb))
             return;
+        if (separatorDue && position > indexMenu &&
+            InsertMenuW(menu, position, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr))
+            ++position;
+        separatorDue = false;
         if (InsertMenuW(menu, position, MF_BYPOSITION | MF_STRING, id, verbs[verb].text)) {
             ++position;
             used = verb + 1;
         }
     };
-    const auto separator = [&] {
-        if (position > indexMenu && InsertMenuW(menu, position, MF_BYPOSITION | MF_SEPARATOR, 0,
-                                                nullptr))
-            ++position;
-    };
     add(Open);
     if (used > 0)
         SetMenuDefaultItem(menu, idCmdFirst + Open, FALSE);
     if (!(flags & CMF_DEFAULTONLY)) {
-        separator();
+        separatorDue = true;
         add(CopyLocation);
         add(MoveToTrash);
-        separator();
+        separatorDue = true;
         add(Properties);
     }
     // The count of identifiers taken, from the first to the highest one used.
