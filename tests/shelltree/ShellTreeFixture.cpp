@@ -1,12 +1,21 @@
 #include "tests/shelltree/ShellTreeFixture.h"
 
 #include "platform/win/WindowWidgets.h"
+#include "shell/ShellCommands.h"
 
 const MessageTable* TreeParentWindow::GetMessageTable() const {
     static const MessageTable table = MessageTable::Of<TreeParentWindow>(
         CWnd::GetMessageTable(),
         OnNotify(TVN_SELCHANGEDW, kTreeId, &TreeParentWindow::OnSelectionChanged));
     return &table;
+}
+
+LRESULT TreeParentWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == AfterShellCommandMessage()) {
+        afterCommands.push_back(wParam);
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 void TreeParentWindow::OnSelectionChanged(NMHDR* header, LRESULT* result) {
