@@ -119,28 +119,14 @@ bool TrashHasItems() {
 }
 
 std::string OriginalNameFromTrashInfo(const std::string& text) {
-    std::istringstream lines(text);
-    std::string line;
-    bool inGroup = false;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line[0] == '[') {
-            inGroup = line == "[Trash Info]";
-            continue;
-        }
-        if (!inGroup || line.compare(0, 5, "Path=") != 0)
-            continue;
-        std::string path = PercentDecode(std::string_view(line).substr(5));
-        while (path.size() > 1 && path.back() == '/')
-            path.pop_back();
-        const size_t slash = path.rfind('/');
-        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        if (name == "." || name == ".." || name == "/")
-            return {};
-        return name;
-    }
-    return {};
+    std::string path = ParseTrashInfo(text).originalPath;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name == "." || name == ".." || name == "/")
+        return {};
+    return name;
 }
 
 TrashInfo ParseTrashInfo(const std::string& text) {

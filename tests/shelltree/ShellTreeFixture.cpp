@@ -1,5 +1,8 @@
 #include "tests/shelltree/ShellTreeFixture.h"
 
+#include <QTest>
+#include <QWidget>
+
 #include "platform/win/WindowWidgets.h"
 #include "shell/ShellCommands.h"
 
@@ -56,6 +59,14 @@ BOOL ShellTreeTest::CreateTree(CShellTreeCtrl& made, UINT id) {
                          WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES |
                              TVS_LINESATROOT | TVS_SHOWSELALWAYS,
                          rect, &parent, id);
+}
+
+void ShellTreeTest::ShowParentWindow() {
+    parent.ShowWindow(SW_SHOW);
+    QWidget* top = WidgetOfWindow(parent.windowHandle);
+    ASSERT_TRUE(top);
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
 }
 
 std::string ShellTreeTest::DesktopPath(const std::string& relative) const {

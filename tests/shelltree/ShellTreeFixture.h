@@ -43,6 +43,8 @@ protected:
     BOOL CreateTree(CShellTreeCtrl& tree, UINT id = kTreeId);
     CShellTreeCtrl& Tree() { return *tree; }
 
+    // Shows the parent window and waits until Qt has made it active.
+    void ShowParentWindow();
     // A folder of the Desktop (made with its parents).
     std::string DesktopPath(const std::string& relative) const;
     // Adds a volume mounted at `mountPoint` to the computer item.

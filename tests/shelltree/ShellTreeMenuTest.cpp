@@ -53,13 +53,6 @@ protected:
         xdgOpen.reset();
         ShellTreeTest::TearDown();
     }
-    void Show() {
-        parent.ShowWindow(SW_SHOW);
-        QWidget* top = WidgetOfWindow(parent.windowHandle);
-        ASSERT_TRUE(top);
-        top->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
-    }
     QWidget* View() { return WidgetOfWindow(Tree().windowHandle); }
     QWidget* Viewport() { return static_cast<QAbstractScrollArea*>(View())->viewport(); }
     // The middle of the item's label, in the viewport's coordinates.
@@ -85,7 +78,7 @@ protected:
 
 TEST_F(ShellTreeMenuTest, ARightClickSelectsTheItemAndShowsItsMenuAtThePointer) {
     ASSERT_TRUE(CreateTree(Tree()));
-    Show();
+    ShowParentWindow();
     const HTREEITEM beta = ItemAt(Tree(), {u"beta"});
     ASSERT_TRUE(beta);
     parent.selectionChanges.clear();
@@ -112,7 +105,7 @@ TEST_F(ShellTreeMenuTest, ARightClickSelectsTheItemAndShowsItsMenuAtThePointer) 
 
 TEST_F(ShellTreeMenuTest, ARightClickBelowTheLastItemRemovesTheSelectionAndShowsNoMenu) {
     ASSERT_TRUE(CreateTree(Tree()));
-    Show();
+    ShowParentWindow();
     Tree().SelectItem(ItemAt(Tree(), {u"alpha"}));
     MenuAnswer answer;
     QTest::mouseClick(Viewport(), Qt::RightButton, {},
@@ -123,7 +116,7 @@ TEST_F(ShellTreeMenuTest, ARightClickBelowTheLastItemRemovesTheSelectionAndShows
 
 TEST_F(ShellTreeMenuTest, KeyboardRequestsPlaceTheMenuBelowTheSelectedRow) {
     ASSERT_TRUE(CreateTree(Tree()));
-    Show();
+    ShowParentWindow();
     const HTREEITEM alpha = ItemAt(Tree(), {u"alpha"});
     Tree().SelectItem(alpha);
     Tree().SetFocus();
@@ -144,7 +137,7 @@ TEST_F(ShellTreeMenuTest, KeyboardRequestsPlaceTheMenuBelowTheSelectedRow) {
 
 TEST_F(ShellTreeMenuTest, TheRootsMenuIsTheDesktopsOwn) {
     ASSERT_TRUE(CreateTree(Tree()));
-    Show();
+    ShowParentWindow();
     Tree().SelectItem(Tree().GetRootItem());
     Tree().SetFocus();
     MenuAnswer answer(u"Copy Location");
@@ -158,7 +151,7 @@ TEST_F(ShellTreeMenuTest, TheRootsMenuIsTheDesktopsOwn) {
 
 TEST_F(ShellTreeMenuTest, ACarriedOutCommandTellsTheParentAndGivesTheFocusBack) {
     ASSERT_TRUE(CreateTree(Tree()));
-    Show();
+    ShowParentWindow();
     const HTREEITEM alpha = ItemAt(Tree(), {u"alpha"});
     Tree().SelectItem(alpha);
     Tree().SetFocus();
@@ -186,7 +179,7 @@ TEST_F(ShellTreeMenuTest, ARequestWhileATreesMenuIsOpenIsIgnored) {
     ASSERT_TRUE(CreateTree(Tree()));
     CShellTreeCtrl second;
     ASSERT_TRUE(CreateTree(second, kTreeId + 1));
-    Show();
+    ShowParentWindow();
     Tree().SelectItem(ItemAt(Tree(), {u"alpha"}));
     second.SelectItem(ItemAt(second, {u"beta"}));
     MenuAnswer answer;
@@ -211,7 +204,7 @@ TEST_F(ShellTreeMenuTest, MenuMessagesReachTheShellOnlyWhileItsMenuIsOpen) {
     auto fakeTree = std::make_unique<FakeMenuTree>();
     FakeMenuTree& fakeMenuTree = *fakeTree;
     ASSERT_TRUE(CreateTree(fakeMenuTree));
-    Show();
+    ShowParentWindow();
     fakeMenuTree.SelectItem(ItemAt(fakeMenuTree, {u"alpha"}));
     const HWND window = fakeMenuTree.windowHandle;
     const auto sendMenuMessages = [&] {
