@@ -22,14 +22,6 @@
 #include "platform/shellapi/ShellDiagnostics.h"
 #include "platform/shellapi/ShellTypes.h"
 
-// GetCommandString.
-inline constexpr UINT GCS_VERBA = 0x0000;
-inline constexpr UINT GCS_HELPTEXTA = 0x0001;
-inline constexpr UINT GCS_VALIDATEA = 0x0002;
-inline constexpr UINT GCS_VERBW = 0x0004;
-inline constexpr UINT GCS_HELPTEXTW = 0x0005;
-inline constexpr UINT GCS_VALIDATEW = 0x0006;
-
 // One item of a menu: its record (copied) and the folder that holds it.
 struct MenuSubject {
     bool isDesktop = false;
