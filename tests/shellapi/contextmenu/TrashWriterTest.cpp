@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <regex>
 #include <set>
 
@@ -239,7 +240,27 @@ TEST_F(TrashWriterTest, AMissingDataFolderIsMadeInTheHomeNotInTheCurrentDirector
     EXPECT_TRUE(Entries(workingFolder).empty());
 }
 
-TEST_F(TrashWriterTest, TheDesktopsToolsReadTheHomeTrashBack) {
+// The paths that trash-list (run by `command`) lists below the test's home; false when the
+// command failed.
+bool TrashListPaths(const std::string& command, const std::string& home,
+                    std::set<std::string>* listed) {
+    FILE* output = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!output)
+        return false;
+    char line[8192];
+    // "date time path" for each item of every trash it knows.
+    while (std::fgets(line, sizeof line, output)) {
+        std::string text = line;
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        const size_t path = text.find(' ', text.find(' ') + 1);
+        if (path != std::string::npos && text.compare(path + 1, home.size(), home) == 0)
+            listed->insert(text.substr(path + 1));
+    }
+    return ::pclose(output) == 0;
+}
+
+TEST_F(TrashWriterTest, TheDesktopsToolsReadTheTrashBack) {
     if (::access("/usr/bin/trash-list", X_OK) != 0)
         GTEST_SKIP() << "trash-cli is not installed";
     const std::vector<std::string> names = {"report.txt", "caf\xc3\xa9 100% ;#?.txt",
@@ -254,20 +275,28 @@ TEST_F(TrashWriterTest, TheDesktopsToolsReadTheHomeTrashBack) {
     ASSERT_EQ(MoveToTrash(desktop + "/a/report.txt"), S_OK);
     expected.insert(desktop + "/a/report.txt");
 
-    // trash-list prints "date time path" for each item of every trash it knows.
-    FILE* output = ::popen("trash-list 2>/dev/null", "r");
-    ASSERT_TRUE(output);
     std::set<std::string> listed;
-    char line[8192];
-    while (std::fgets(line, sizeof line, output)) {
-        std::string text = line;
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        const size_t path = text.find(' ', text.find(' ') + 1);
-        if (path != std::string::npos && text.compare(path + 1, home.size(), home) == 0)
-            listed.insert(text.substr(path + 1));
+    ASSERT_TRUE(TrashListPaths("trash-list", home, &listed));
+    EXPECT_EQ(listed, expected);
+
+    // The volumes' trash folders, where a private mount namespace can make the fixture's
+    // volumes real mount points for trash-list.
+    const std::string bare = Volume("bare");
+    const std::string shared = Volume("shared");
+    MakeFixtureFolder(shared + "/.Trash");
+    ::chmod((shared + "/.Trash").c_str(), 01777);
+    for (const std::string& top : {bare, shared}) {
+        WriteFixtureFile(top + "/photos/photo 1.png", "png");
+        ASSERT_EQ(MoveToTrash(top + "/photos/photo 1.png"), S_OK);
+        expected.insert(top + "/photos/photo 1.png");
     }
-    EXPECT_EQ(::pclose(output), 0);
+    if (std::system("unshare --mount --propagation private true 2>/dev/null") != 0)
+        GTEST_SKIP() << "no private mount namespace for the volumes";
+    listed.clear();
+    ASSERT_TRUE(TrashListPaths("unshare --mount --propagation private sh -c 'mount --bind \"" +
+                                   bare + "\" \"" + bare + "\" && mount --bind \"" + shared +
+                                   "\" \"" + shared + "\" && trash-list'",
+                               home, &listed));
     EXPECT_EQ(listed, expected);
 }
 
