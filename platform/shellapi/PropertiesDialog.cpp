@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGuiApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QLocale>
 #include <QVBoxLayout>
@@ -18,6 +20,27 @@ PropertiesDialogHook& DialogHook() {
     static PropertiesDialogHook hook;
     return hook;
 }
+
+// The dialog shows the normal pointer even when it opens from a command that runs under the
+// wait cursor; the cursors stacked before come back when it closes.
+class NormalPointerWhileShown {
+public:
+    NormalPointerWhileShown() {
+        while (const QCursor* cursor = QGuiApplication::overrideCursor()) {
+            saved.push_back(*cursor);
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+    ~NormalPointerWhileShown() {
+        for (auto cursor = saved.rbegin(); cursor != saved.rend(); ++cursor)
+            QGuiApplication::setOverrideCursor(*cursor);
+    }
+    NormalPointerWhileShown(const NormalPointerWhileShown&) = delete;
+    NormalPointerWhileShown& operator=(const NormalPointerWhileShown&) = delete;
+
+private:
+    std::vector<QCursor> saved;
+};
 
 std::u16string LocaleDateTime(const QDateTime& time) {
     return QLocale().toString(time, QLocale::LongFormat).toStdU16String();
@@ -86,6 +109,7 @@ void ShowPropertiesDialog(HWND owner, const std::u16string& title,
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     layout->addWidget(buttons);
+    const NormalPointerWhileShown pointer;
     dialog.exec();
 }
 

@@ -7,8 +7,16 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 #include "platform/shellapi/ItemContextMenu.h"
+#include "platform/win/WindowApi.h"
 #include "tests/shellapi/contextmenu/ContextMenuFixture.h"
 
 namespace {
@@ -264,6 +272,43 @@ TEST_F(ShellContextMenuTest, PropertiesOfATrashedItemShowWhereItCameFromAndWhen)
     EXPECT_EQ(lines[3].value, PropertyDeletionDateText("2024-03-01T10:20:30"));
     EXPECT_NE(lines[3].value, u"2024-03-01T10:20:30") << "in the user's locale";
     EXPECT_EQ(lines[4].value, u"2 KB (1500 bytes)");
+}
+
+TEST_F(ShellContextMenuTest, ThePropertiesDialogClosesWithOkOrEscape) {
+    const std::vector<PropertyLine> lines = {{u"Name:", u"notes.txt"}, {u"Size:", u"5 KB"}};
+    const struct {
+        const char* how;
+        std::function<void(QWidget*)> close;
+    } cases[] = {
+        {"Escape", [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }},
+        {"OK",
+         [](QWidget* dialog) {
+             QPushButton* ok = dialog->findChild<QPushButton*>();
+             ASSERT_TRUE(ok);
+             QTest::mouseClick(ok, Qt::LeftButton);
+         }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.how);
+        QStringList shown;
+        bool normalPointer = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(dialog->windowTitle(), "notes.txt Properties");
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                shown << label->text();
+            normalPointer = QGuiApplication::overrideCursor() == nullptr;
+            test.close(dialog);
+        });
+        BeginWaitCursorOverride(); // as while a command runs
+        ShowPropertiesDialog(nullptr, u"notes.txt Properties", lines);
+        EXPECT_EQ(WaitCursorDepth(), 1);
+        EXPECT_TRUE(QGuiApplication::overrideCursor()) << "the wait cursor is back";
+        EndWaitCursorOverride();
+        EXPECT_TRUE(normalPointer);
+        EXPECT_EQ(shown, (QStringList{"Name:", "notes.txt", "Size:", "5 KB"}));
+    }
 }
 
 } // namespace
