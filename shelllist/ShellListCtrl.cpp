@@ -390,9 +390,9 @@ void CShellListCtrl::OpenItem(int item) {
         return;
     const Reference<IContextMenu> menuHandler(static_cast<IContextMenu*>(handler));
     const PopupMenu menu;
-    if (!menu.Get() || FAILED(menuHandler->QueryContextMenu(menu.Get(), 0, FirstShellCommand,
-                                                            LastShellCommand,
-                                                            CMF_DEFAULTONLY | CMF_EXPLORE)))
+    if (!menu.Get() ||
+        FAILED(menuHandler->QueryContextMenu(menu.Get(), 0, FirstShellCommand, LastShellCommand,
+                                             CMF_DEFAULTONLY | CMF_EXPLORE)))
         return;
     const UINT command = GetMenuDefaultItem(menu.Get(), FALSE, 0);
     if (command == 0 || command == static_cast<UINT>(-1))
@@ -487,8 +487,8 @@ LRESULT CShellListCtrl::OnContextMenu(WPARAM, LPARAM lParam) {
         return 0;
     activeContextMenu = static_cast<IContextMenu2*>(second);
     const PopupMenu menu;
-    if (!menu.Get() || FAILED(activeContextMenu->QueryContextMenu(
-                           menu.Get(), 0, FirstShellCommand, LastShellCommand, CMF_EXPLORE)))
+    if (!menu.Get() || FAILED(activeContextMenu->QueryContextMenu(menu.Get(), 0, FirstShellCommand,
+                                                                  LastShellCommand, CMF_EXPLORE)))
         return 0;
     const auto command = static_cast<UINT>(TrackPopupMenu(
         menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, menuPoint.x, menuPoint.y, 0, list, nullptr));

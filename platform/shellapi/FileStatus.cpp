@@ -266,8 +266,8 @@ HRESULT SHGetDataFromIDListW(IShellFolder* folder, PCUITEMID_CHILD child, int fo
     const bool trashed = !entry && record.raw && record.kind == ItemKind::TrashEntry;
     // A trashed item reads as the file it is now, in its trash folder's files/.
     const std::u16string path =
-        trashed ? WideFromFileName(JoinPath(record.trashDirectory,
-                                            "files/" + std::string(record.trashFileName)))
+        trashed ? WideFromFileName(
+                      JoinPath(record.trashDirectory, "files/" + std::string(record.trashFileName)))
                 : ParsingNameOfChild(folder, child);
     if (path.empty() || path[0] != u'/')
         return E_FAIL;

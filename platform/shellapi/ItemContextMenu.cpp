@@ -226,13 +226,13 @@ HRESULT CItemContextMenu::RunProperties(HWND dialogOwner) const {
             const std::string fileName(item.record.trashFileName);
             const std::string original = OriginalPathOf(directory, fileName);
             lines.push_back({u"Original Location:", DirectoryOf(original)});
-            lines.push_back(
-                {u"Deleted:", PropertyDeletionDateText(ReadTrashInfo(directory, fileName).deletionDate)});
+            lines.push_back({u"Deleted:", PropertyDeletionDateText(
+                                              ReadTrashInfo(directory, fileName).deletionDate)});
             statusPath = JoinPath(directory, "files/" + fileName);
         } else if (statusPath) {
             const bool place = item.isDesktop || item.record.kind != ItemKind::Entry;
-            lines.push_back({u"Location:", place ? WideFromFileName(*statusPath)
-                                                 : DirectoryOf(*statusPath)});
+            lines.push_back(
+                {u"Location:", place ? WideFromFileName(*statusPath) : DirectoryOf(*statusPath)});
         }
         struct stat status;
         if (statusPath && StatusOf(*statusPath, &status)) {

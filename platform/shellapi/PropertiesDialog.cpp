@@ -2,12 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <QCursor>
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGuiApplication>
-#include <QCursor>
 #include <QLabel>
 #include <QLocale>
 #include <QVBoxLayout>

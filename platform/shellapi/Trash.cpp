@@ -185,8 +185,7 @@ std::string OriginalPathOf(const std::string& trashDirectory, const std::string&
     return top.empty() ? std::string() : JoinPath(top, path);
 }
 
-std::string TrashItemInFolderName(const std::string& trashDirectory,
-                                  const std::string& fileName) {
+std::string TrashItemInFolderName(const std::string& trashDirectory, const std::string& fileName) {
     if (trashDirectory == HomeTrashDirectory())
         return EncodeTrashInfoPath(fileName);
     const std::string path = JoinPath(trashDirectory, "files/" + fileName);

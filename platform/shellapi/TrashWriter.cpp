@@ -25,8 +25,7 @@ constexpr int nameAttempts = 10000;
 
 bool IsUnreserved(unsigned char byte) {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
-           byte == '~';
+           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
 }
 
 // The path with its links resolved, for finding its volume; the path itself where that fails
@@ -98,8 +97,8 @@ bool EnsureFolderPath(const std::string& path) {
 }
 
 struct TrashTarget {
-    std::string directory;   // holds files/ and info/
-    std::string volumeTop;   // empty for the home trash, whose paths are absolute
+    std::string directory; // holds files/ and info/
+    std::string volumeTop; // empty for the home trash, whose paths are absolute
 };
 
 // The trash of the volume at `top`: $top/.Trash/$uid when $top/.Trash is a sticky folder and

@@ -57,9 +57,7 @@ protected:
         if (!focused.empty())
             list->SetItemState(RowOf(*list, focused), LVIS_FOCUSED, LVIS_FOCUSED);
     }
-    std::u16string ClipboardText() {
-        return QGuiApplication::clipboard()->text().toStdU16String();
-    }
+    std::u16string ClipboardText() { return QGuiApplication::clipboard()->text().toStdU16String(); }
     std::u16string PathOf(const char* name) { return Wide(folder + "/" + name); }
 
     std::string folder;
@@ -124,8 +122,7 @@ TEST_F(ShellListMenuTest, ShiftF10ShowsOneMenuForTheSelectedRowsBelowTheLastOne)
     EXPECT_EQ(answer.position.x, below.x);
     EXPECT_EQ(answer.position.y, below.y);
     EXPECT_EQ(answer.owner, list->windowHandle);
-    EXPECT_EQ(ClipboardText(),
-              PathOf("a.txt") + u"\n" + PathOf("b.txt") + u"\n" + PathOf("d.txt"));
+    EXPECT_EQ(ClipboardText(), PathOf("a.txt") + u"\n" + PathOf("b.txt") + u"\n" + PathOf("d.txt"));
     EXPECT_EQ(parent.afterCommands, std::vector<WPARAM>{answer.chosen});
 
     // Nothing selected: no menu.
@@ -139,8 +136,7 @@ TEST_F(ShellListMenuTest, TheRowUnderThePointerComesFirst) {
     MenuAnswer answer(u"Copy Location");
     QTest::mouseClick(View()->viewport(), Qt::RightButton, {}, RowPoint(u"c.txt"));
     ASSERT_EQ(answer.shown, 1);
-    EXPECT_EQ(ClipboardText(),
-              PathOf("c.txt") + u"\n" + PathOf("a.txt") + u"\n" + PathOf("d.txt"));
+    EXPECT_EQ(ClipboardText(), PathOf("c.txt") + u"\n" + PathOf("a.txt") + u"\n" + PathOf("d.txt"));
 
     // A row outside the selection: the click selects it, and the menu is its own.
     QTest::mouseClick(View()->viewport(), Qt::RightButton, {}, RowPoint(u"b.txt"));
@@ -212,8 +208,8 @@ TEST_F(ShellListMenuTest, MenuMessagesReachTheShellOnlyWhileItsMenuIsOpen) {
     answer.whileOpen = sendMenuMessages;
     list->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list->windowHandle),
                       MAKELPARAM(-1, -1));
-    EXPECT_EQ(fake.menuMessages, (std::map<UINT, int>{
-                                     {WM_INITMENUPOPUP, 2}, {WM_DRAWITEM, 1}, {WM_MEASUREITEM, 1}}));
+    EXPECT_EQ(fake.menuMessages,
+              (std::map<UINT, int>{{WM_INITMENUPOPUP, 2}, {WM_DRAWITEM, 1}, {WM_MEASUREITEM, 1}}));
     sendMenuMessages();
     EXPECT_EQ(fake.menuMessages[WM_MEASUREITEM], 1);
     EXPECT_EQ(fakeFolder.counts, std::vector<UINT>{2});

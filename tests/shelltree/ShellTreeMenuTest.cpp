@@ -108,8 +108,7 @@ TEST_F(ShellTreeMenuTest, ARightClickBelowTheLastItemRemovesTheSelectionAndShows
     ShowParentWindow();
     Tree().SelectItem(ItemAt(Tree(), {u"alpha"}));
     MenuAnswer answer;
-    QTest::mouseClick(Viewport(), Qt::RightButton, {},
-                      QPoint(20, Viewport()->height() - 4));
+    QTest::mouseClick(Viewport(), Qt::RightButton, {}, QPoint(20, Viewport()->height() - 4));
     EXPECT_EQ(Tree().GetSelectedItem(), nullptr);
     EXPECT_EQ(answer.shown, 0);
 }
@@ -216,8 +215,8 @@ TEST_F(ShellTreeMenuTest, MenuMessagesReachTheShellOnlyWhileItsMenuIsOpen) {
     fakeMenuTree.OpenItemContextMenu(POINT{-1, -1});
     FakeContextMenu& fake = fakeMenuTree.fake;
     // The menu's own WM_INITMENUPOPUP and the three sent while it was open.
-    EXPECT_EQ(fake.menuMessages, (std::map<UINT, int>{
-                                     {WM_INITMENUPOPUP, 2}, {WM_DRAWITEM, 1}, {WM_MEASUREITEM, 1}}));
+    EXPECT_EQ(fake.menuMessages,
+              (std::map<UINT, int>{{WM_INITMENUPOPUP, 2}, {WM_DRAWITEM, 1}, {WM_MEASUREITEM, 1}}));
     sendMenuMessages();
     EXPECT_EQ(fake.menuMessages[WM_DRAWITEM], 1) << "no menu open: the tree handles them itself";
     EXPECT_EQ(fake.invoked, std::vector<UINT>{1});

@@ -53,7 +53,8 @@ public:
 // Hands out `menu` for every GetUIObjectOf and records the owners and item counts asked for.
 class FakeMenuFolder : public ForwardingFolder {
 public:
-    FakeMenuFolder(IShellFolder* inner, FakeContextMenu& menu) : ForwardingFolder(inner), menu(menu) {}
+    FakeMenuFolder(IShellFolder* inner, FakeContextMenu& menu)
+        : ForwardingFolder(inner), menu(menu) {}
 
     HRESULT GetUIObjectOf(HWND owner, UINT count, PCUITEMID_CHILD_ARRAY, REFIID iid, UINT*,
                           void** object) override {

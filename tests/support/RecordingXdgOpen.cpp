@@ -14,11 +14,14 @@ RecordingXdgOpen::RecordingXdgOpen() : directory(MakeFixtureDirectory("xdg-open"
     const std::string script = directory + "/bin/xdg-open";
     // Each call writes its arguments, each ended by a NUL byte, into a file of its own.
     WriteFixtureFile(script, "#!/bin/sh\n"
-                             "calls='" + directory + "/calls'\n"
-                             "mkdir -p \"$calls\"\n"
-                             "n=$(ls \"$calls\" | wc -l)\n"
-                             "printf '%s\\0' \"$@\" > \"$calls/$(printf '%06d' \"$n\")\"\n"
-                             "exit $(cat '" + directory + "/exit-code' 2>/dev/null || echo 0)\n");
+                             "calls='" +
+                                 directory +
+                                 "/calls'\n"
+                                 "mkdir -p \"$calls\"\n"
+                                 "n=$(ls \"$calls\" | wc -l)\n"
+                                 "printf '%s\\0' \"$@\" > \"$calls/$(printf '%06d' \"$n\")\"\n"
+                                 "exit $(cat '" +
+                                 directory + "/exit-code' 2>/dev/null || echo 0)\n");
     ::chmod(script.c_str(), 0755);
     const char* path = std::getenv("PATH");
     savedPath = path ? path : "";

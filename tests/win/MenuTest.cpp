@@ -69,8 +69,8 @@ TEST_F(MenuTest, ItemsAndTheDefaultItem) {
     // A sub-menu belongs to its menu and goes with it.
     HMENU sub = CreatePopupMenu();
     ASSERT_TRUE(AppendMenuW(sub, MF_STRING, 21, u"Inner"));
-    ASSERT_TRUE(InsertMenuW(menu, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(sub),
-                            u"More"));
+    ASSERT_TRUE(
+        InsertMenuW(menu, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(sub), u"More"));
     EXPECT_EQ(GetSubMenu(menu, 0), sub);
     EXPECT_EQ(GetMenuItemID(menu, 0), static_cast<UINT>(-1));
     EXPECT_TRUE(DestroyMenu(menu));
@@ -82,8 +82,7 @@ TEST_F(MenuTest, ItemsAndTheDefaultItem) {
 TEST_F(MenuTest, TheRealMenuReturnsTheChosenCommandOrZeroOnEscape) {
     MessageLog().clear();
     PressInNextMenu({Qt::Key_Escape});
-    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, 20, 20, 0, owner, nullptr),
-              0);
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, 20, 20, 0, owner, nullptr), 0);
     const auto opened = LoggedOf(WM_INITMENUPOPUP, owner);
     ASSERT_EQ(opened.size(), 1u) << "the owner hears of the menu before it opens";
     EXPECT_EQ(opened[0].wParam, reinterpret_cast<WPARAM>(menu));

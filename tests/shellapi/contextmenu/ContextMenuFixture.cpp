@@ -38,7 +38,7 @@ ContextMenu ContextMenuTest::MenuOf(IShellFolder* folder, const std::vector<PCUI
 }
 
 std::vector<std::u16string> ContextMenuTest::MenuTexts(IContextMenu* menu, UINT flags,
-                                                   std::u16string* defaultText) {
+                                                       std::u16string* defaultText) {
     std::vector<std::u16string> texts;
     HMENU shown = CreatePopupMenu();
     EXPECT_TRUE(SUCCEEDED(menu->QueryContextMenu(shown, 0, 1, 0x7FFF, flags)));
@@ -82,8 +82,7 @@ HRESULT ContextMenuTest::Run(IContextMenu* menu, const std::u16string& text) {
     return menu->InvokeCommand(&invoke);
 }
 
-std::vector<PropertyLine> ContextMenuTest::PropertiesOf(IContextMenu* menu,
-                                                        std::u16string* title) {
+std::vector<PropertyLine> ContextMenuTest::PropertiesOf(IContextMenu* menu, std::u16string* title) {
     std::vector<PropertyLine> shown;
     int dialogs = 0;
     SetPropertiesDialogHook(

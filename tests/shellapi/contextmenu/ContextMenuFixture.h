@@ -26,7 +26,7 @@ protected:
                               HRESULT* result = nullptr);
     // The menu's item texts (separators as "-") and its default item's text.
     static std::vector<std::u16string> MenuTexts(IContextMenu* menu, UINT flags = CMF_EXPLORE,
-                                             std::u16string* defaultText = nullptr);
+                                                 std::u16string* defaultText = nullptr);
     // Runs the command with that text (from the menu that QueryContextMenu fills).
     static HRESULT Run(IContextMenu* menu, const std::u16string& text);
     // The lines the Properties command would show, through the dialog hook.

@@ -3,15 +3,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QMimeData>
-#include <QUrl>
-#include <QApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 
@@ -137,9 +137,9 @@ TEST_F(ShellContextMenuTest, CommandsAreFoundByOffsetOrVerbAndRefusedWhereTheyDo
 }
 
 TEST_F(ShellContextMenuTest, OpenHandsEachPathToXdgOpenAsItsOneArgument) {
-    const std::vector<std::string> names = {
-        "plain.txt", "with space & ;$(touch owned)`id`|*.txt", "caf\xc3\xa9 \xff\xfe.bin",
-        "-starts-with-dash", "new\nline"};
+    const std::vector<std::string> names = {"plain.txt", "with space & ;$(touch owned)`id`|*.txt",
+                                            "caf\xc3\xa9 \xff\xfe.bin", "-starts-with-dash",
+                                            "new\nline"};
     for (const std::string& name : names)
         WriteFixtureFile(desktop + "/" + name, "x");
     Folder reread = DesktopFolder();

@@ -55,7 +55,7 @@ protected:
         return top;
     }
     static mode_t ModeOf(const std::string& path) {
-        struct stat status{};
+        struct stat status {};
         ::lstat(path.c_str(), &status);
         return status.st_mode;
     }
@@ -69,8 +69,8 @@ const std::regex localDate(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)");
 
 TEST_F(TrashWriterTest, ItemsOnTheHomeVolumeGoToTheHomeTrashUnderTheirNames) {
     const std::string longName = std::string(250, 'L') + "\xc3\xa9.txt";
-    const std::vector<std::string> names = {
-        "report.txt", "caf\xc3\xa9 100% ;#?.txt", "\xff\xfe raw", "new\nline", longName.substr(0, 255)};
+    const std::vector<std::string> names = {"report.txt", "caf\xc3\xa9 100% ;#?.txt",
+                                            "\xff\xfe raw", "new\nline", longName.substr(0, 255)};
     for (const std::string& name : names)
         WriteFixtureFile(desktop + "/" + name, "content of " + name);
     MakeFixtureFolder(desktop + "/Projects/inner");
@@ -106,9 +106,9 @@ TEST_F(TrashWriterTest, ItemsOnTheHomeVolumeGoToTheHomeTrashUnderTheirNames) {
     EXPECT_TRUE(S_ISLNK(ModeOf(HomeTrash() + "/files/link")));
     // The Path values are escaped: no raw space, newline or byte outside ASCII.
     const std::string raw = FileBytes(HomeTrash() + "/info/caf\xc3\xa9 100% ;#?.txt.trashinfo");
-    EXPECT_NE(raw.find("Path=" + EncodeTrashInfoPath(desktop) +
-                       "/caf%C3%A9%20100%25%20%3B%23%3F.txt\n"),
-              std::string::npos)
+    EXPECT_NE(
+        raw.find("Path=" + EncodeTrashInfoPath(desktop) + "/caf%C3%A9%20100%25%20%3B%23%3F.txt\n"),
+        std::string::npos)
         << raw;
 
     // Our own Trash folder reads them back under their original names.
@@ -128,9 +128,9 @@ TEST_F(TrashWriterTest, AClashTakesTheNextFreeName) {
     WriteFixtureFile(HomeTrash() + "/files/report.txt.3", "orphan");
     for (const char* folder : {"/a", "/b", "/c"})
         ASSERT_EQ(MoveToTrash(desktop + folder + "/report.txt"), S_OK) << folder;
-    EXPECT_EQ(Entries(HomeTrash() + "/files"),
-              (std::vector<std::string>{"report.txt", "report.txt.2", "report.txt.3",
-                                        "report.txt.4"}));
+    EXPECT_EQ(
+        Entries(HomeTrash() + "/files"),
+        (std::vector<std::string>{"report.txt", "report.txt.2", "report.txt.3", "report.txt.4"}));
     EXPECT_EQ(Entries(HomeTrash() + "/info"),
               (std::vector<std::string>{"report.txt.2.trashinfo", "report.txt.4.trashinfo",
                                         "report.txt.trashinfo"}));
@@ -158,9 +158,8 @@ TEST_F(TrashWriterTest, OtherVolumesUseTheirOwnTrashWithRelativePaths) {
         if (test.shared == decltype(test.shared)::sticky ||
             test.shared == decltype(test.shared)::plain) {
             MakeFixtureFolder(top + "/.Trash");
-            ::chmod((top + "/.Trash").c_str(), test.shared == decltype(test.shared)::sticky
-                                                   ? 01777
-                                                   : 0777);
+            ::chmod((top + "/.Trash").c_str(),
+                    test.shared == decltype(test.shared)::sticky ? 01777 : 0777);
         } else if (test.shared == decltype(test.shared)::link) {
             const std::string elsewhere = Fixture("sticky");
             ::chmod(elsewhere.c_str(), 01777);

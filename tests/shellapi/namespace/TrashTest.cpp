@@ -88,9 +88,8 @@ TEST_F(TrashTest, ListsItemsUnderTheirOriginalNames) {
                   std::u16string::npos);
         EXPECT_TRUE(parsingNames.insert(parsing).second) << "parsing names are unique";
         // The in-folder name parses back to the same item in the trash folder.
-        IdList again =
-            ParseIn(trash.get(), NameOf(trash.get(), item.list.get(),
-                                        SHGDN_FORPARSING | SHGDN_INFOLDER));
+        IdList again = ParseIn(
+            trash.get(), NameOf(trash.get(), item.list.get(), SHGDN_FORPARSING | SHGDN_INFOLDER));
         ASSERT_TRUE(again);
         EXPECT_EQ(Compare(trash.get(), again.get(), item.list.get()), 0);
         const SFGAOF attributes = AttributesOf(trash.get(), item.list.get(),
@@ -168,8 +167,8 @@ TEST_F(TrashTest, ParsingNamesTellTrashFoldersApartAndEscapeNames) {
         EXPECT_EQ(Bytes(NameOf(desktop.get(), parsed.get(), SHGDN_NORMAL)), expected.original);
     }
     // Names that lead out of the trash folders name nothing.
-    for (const char16_t* wrong : {u"trash:///etc/passwd", u"trash:///tmp/files/x",
-                                  u"trash:///..", u"trash:///missing"}) {
+    for (const char16_t* wrong :
+         {u"trash:///etc/passwd", u"trash:///tmp/files/x", u"trash:///..", u"trash:///missing"}) {
         SCOPED_TRACE(Bytes(wrong));
         HRESULT result = S_OK;
         EXPECT_FALSE(Parse(wrong, &result));
