@@ -132,6 +132,9 @@ std::optional<TrashTarget> TrashFor(const std::string& resolvedParent) {
             return std::nullopt;
         return TrashTarget{homeTrash, {}};
     }
+    // The root's own trash folder is never read (docs/NAMESPACE.md): nothing may go there.
+    if (itemTop == "/")
+        return std::nullopt;
     std::optional<std::string> volumeTrash = VolumeTrashDirectory(itemTop);
     if (!volumeTrash)
         return std::nullopt;

@@ -215,6 +215,16 @@ TEST_F(TrashWriterTest, NothingIsMovedOrLostWhereNoTrashCanBeUsed) {
     EXPECT_EQ(FileBytes(fileTrash + "/.Trash-" + uid), "not a folder");
     EXPECT_EQ(Entries(HomeTrash() + "/info"), std::vector<std::string>{"inside.txt.trashinfo"});
 
+    // With the home trash on a volume of its own, items of the root volume have no trash (the
+    // Trash folder never reads the root's own).
+    const std::string homeVolume = Volume("homevolume");
+    SetEnvironment("XDG_DATA_HOME", homeVolume + "/share");
+    const std::string onRoot = Fixture("on-root") + "/file.txt";
+    WriteFixtureFile(onRoot, "root");
+    EXPECT_TRUE(FAILED(MoveToTrash(onRoot)));
+    EXPECT_EQ(FileBytes(onRoot), "root");
+    EXPECT_FALSE(Exists("/.Trash-" + uid + "/info/file.txt.trashinfo"));
+
     // A home trash that is a file: the item stays.
     SetEnvironment("XDG_DATA_HOME", Fixture("data"));
     WriteFixtureFile(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash", "a file");
