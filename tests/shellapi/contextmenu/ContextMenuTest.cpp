@@ -211,6 +211,30 @@ TEST_F(ShellContextMenuTest, CopyLocationPutsThePathsOnTheClipboardAsTextAndUris
     EXPECT_EQ(data->urls()[1].toLocalFile().toStdString(), desktop + "/notes.txt");
 }
 
+TEST_F(ShellContextMenuTest, MoveToTrashMovesTheItemsOrFailsLeavingThemInPlace) {
+    IdList notes = ChildNamed(desktopFolder.get(), u"notes.txt");
+    IdList other = ChildNamed(desktopFolder.get(), u"other.txt");
+    ContextMenu menu = MenuOf(desktopFolder.get(), {notes.get(), other.get()});
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(Run(menu.get(), u"Move to Trash"), S_OK);
+    EXPECT_FALSE(Exists(desktop + "/notes.txt"));
+    EXPECT_FALSE(Exists(desktop + "/other.txt"));
+    EXPECT_EQ(FileBytes(dataHome + "/Trash/files/other.txt"), "12345");
+
+    // An item without a usable trash stays where it is, and the command fails.
+    const std::string volume = home + "/mounts/stuck";
+    MakeFixtureFolder(volume);
+    SetMountInfo("60 22 8:70 / " + volume + " rw - ext4 /dev/sdf1 rw\n");
+    WriteFixtureFile(volume + "/.Trash-" + std::to_string(::getuid()), "a file");
+    WriteFixtureFile(volume + "/stuck.txt", "stuck");
+    Folder volumeFolder = BindPath(volume);
+    ASSERT_TRUE(volumeFolder);
+    IdList stuck = ChildNamed(volumeFolder.get(), u"stuck.txt");
+    ContextMenu stuckMenu = MenuOf(volumeFolder.get(), {stuck.get()});
+    EXPECT_TRUE(FAILED(Run(stuckMenu.get(), u"Move to Trash")));
+    EXPECT_EQ(FileBytes(volume + "/stuck.txt"), "stuck");
+}
+
 TEST_F(ShellContextMenuTest, PropertiesShowTheItemsFacts) {
     const std::string notes = desktop + "/notes.txt";
     ::chmod(notes.c_str(), 0640);
