@@ -7,6 +7,8 @@
 #include "platform/framework/MessageTable.h"
 #include "platform/framework/WaitCursor.h"
 #include "platform/shellapi/ShellApi.h"
+#include "platform/win/MenuApi.h"
+#include "shell/ShellCommands.h"
 #include "shell/ShellManager.h"
 #include "shelltree/ShellTreeOwnership.h"
 
@@ -14,6 +16,8 @@ using namespace shelltree;
 
 const CRuntimeClass CShellTreeCtrl::classCShellTreeCtrl = {"CShellTreeCtrl",
                                                            &CTreeCtrl::classCTreeCtrl, nullptr};
+
+IContextMenu2* CShellTreeCtrl::activeTreeContextMenu = nullptr;
 
 namespace {
 
@@ -28,6 +32,17 @@ constexpr SFGAOF expandableAttributes = SFGAO_HASSUBFOLDER | SFGAO_FILESYSANCEST
 constexpr UINT insertMask =
     TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
 constexpr UINT scrollTime = 100;
+
+using MenuHandlerReference = std::unique_ptr<IContextMenu, ReleaseReference<IContextMenu>>;
+
+struct DestroyPopupMenu {
+    void operator()(HMENU__* menu) const { DestroyMenu(menu); }
+};
+using OwnedMenu = std::unique_ptr<HMENU__, DestroyPopupMenu>;
+
+bool IsMenuMessage(UINT message) {
+    return message == WM_INITMENUPOPUP || message == WM_DRAWITEM || message == WM_MEASUREITEM;
+}
 
 // Drawing off for a scope; on every exit it comes back on, followed by one full redraw.
 class RedrawSuspension {
@@ -50,7 +65,9 @@ LPWSTR InsertText(const CString& text) {
 
 } // namespace
 
-CShellTreeCtrl::CShellTreeCtrl() : enumerationFlags(SHCONTF_FOLDERS) {}
+CShellTreeCtrl::CShellTreeCtrl() : enumerationFlags(SHCONTF_FOLDERS) {
+    AfterShellCommandMessage();
+}
 
 CShellTreeCtrl::~CShellTreeCtrl() {
     // Once this destructor has run, the deletions of the window's items would reach no handler
@@ -68,8 +85,110 @@ const MessageTable* CShellTreeCtrl::GetMessageTable() const {
         CTreeCtrl::GetMessageTable(), OnMessage(WM_CREATE, &CShellTreeCtrl::OnCreate),
         OnMessage(WM_DESTROY, &CShellTreeCtrl::OnDestroy),
         OnReflectedNotify(TVN_ITEMEXPANDINGW, &CShellTreeCtrl::OnItemExpanding),
-        OnReflectedNotify(TVN_DELETEITEMW, &CShellTreeCtrl::OnDeleteItem));
+        OnReflectedNotify(TVN_DELETEITEMW, &CShellTreeCtrl::OnDeleteItem),
+        OnMessage(WM_RBUTTONDOWN, &CShellTreeCtrl::OnRightButtonDown),
+        OnMessage(WM_CONTEXTMENU, &CShellTreeCtrl::OnContextMenu));
     return &table;
+}
+
+LRESULT CShellTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (activeTreeContextMenu && IsMenuMessage(message)) {
+        activeTreeContextMenu->HandleMenuMsg(message, wParam, lParam);
+        return 0;
+    }
+    return CTreeCtrl::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CShellTreeCtrl::OnRightButtonDown(WPARAM, LPARAM lParam) {
+    SetFocus();
+    if (!IsWindow(windowHandle))
+        return 0;
+    const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    // No item under the point: no selection. The menu follows from the WM_CONTEXTMENU that the
+    // release produces; the control's own right-button handling is not run.
+    SelectItem(HitTest(point));
+    return 0;
+}
+
+LRESULT CShellTreeCtrl::OnContextMenu(WPARAM, LPARAM lParam) {
+    OpenItemContextMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    return 0;
+}
+
+void CShellTreeCtrl::OpenItemContextMenu(POINT point) {
+    if (activeTreeContextMenu)
+        return;
+    HTREEITEM item = nullptr;
+    POINT menuPoint = point;
+    if (point.x == -1 && point.y == -1) {
+        item = GetSelectedItem();
+        if (!item)
+            return;
+        RECT row{};
+        if (GetItemRect(item, &row, FALSE)) {
+            menuPoint = POINT{row.left, row.bottom + 1};
+            ClientToScreen(windowHandle, &menuPoint);
+        }
+    } else {
+        POINT client = point;
+        ScreenToClient(windowHandle, &client);
+        item = HitTest(client);
+        if (!item)
+            return;
+    }
+    TVITEMW query{};
+    query.mask = TVIF_PARAM;
+    query.hItem = item;
+    if (!GetItem(&query) || !query.lParam)
+        return;
+    const auto* record = reinterpret_cast<const ShellItemInfo*>(query.lParam);
+
+    IShellFolder* folderObject = record->parentFolder;
+    if (folderObject) {
+        folderObject->AddRef();
+    } else if (FAILED(SHGetDesktopFolder(&folderObject)) || !folderObject) {
+        ThrowInvalidArgException();
+    }
+    const FolderReference folder(folderObject);
+    const HWND tree = windowHandle;
+    const HWND owner = ::GetParent(tree);
+
+    void* handler = nullptr;
+    LPCITEMIDLIST entry = record->relativeIdList;
+    if (FAILED(folder->GetUIObjectOf(owner, 1, &entry, IID_IContextMenu, nullptr, &handler)) ||
+        !handler)
+        return;
+    const MenuHandlerReference menuHandler(static_cast<IContextMenu*>(handler));
+    const OwnedMenu menu(CreatePopupMenu());
+    if (!menu || FAILED(menuHandler->QueryContextMenu(menu.get(), 0, FirstShellCommand,
+                                                      LastShellCommand, CMF_EXPLORE)))
+        return;
+
+    void* second = nullptr;
+    activeTreeContextMenu = SUCCEEDED(menuHandler->QueryInterface(IID_IContextMenu2, &second))
+                                ? static_cast<IContextMenu2*>(second)
+                                : nullptr;
+    UINT command = 0;
+    {
+        // Cleared on every way out of the menu's loop.
+        struct ClearActive {
+            ~ClearActive() {
+                if (activeTreeContextMenu)
+                    activeTreeContextMenu->Release();
+                activeTreeContextMenu = nullptr;
+            }
+        } clearActive;
+        command = static_cast<UINT>(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON,
+                                                   menuPoint.x, menuPoint.y, 0, tree, nullptr));
+    }
+    if (!IsWindow(tree) || command == 0)
+        return;
+    CWaitCursor waitCursor;
+    const HRESULT invoked = InvokeShellCommand(menuHandler.get(), owner, command);
+    if (SUCCEEDED(invoked) && owner && IsWindow(owner))
+        ::SendMessageW(owner, AfterShellCommandMessage(), command, 0);
+    if (IsWindow(tree))
+        ::SetFocus(tree);
 }
 
 void CShellTreeCtrl::OnAttached() {

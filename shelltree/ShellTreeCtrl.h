@@ -24,6 +24,8 @@ public:
     const CRuntimeClass* GetRuntimeClass() const override;
     static const CRuntimeClass classCShellTreeCtrl;
     const MessageTable* GetMessageTable() const override;
+    // While a tree's context menu is open, the menu messages go to the shell's handler.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // The item's display name, "???" when the shell has none.
     virtual CString ItemDisplayText(ShellItemInfo* record);
@@ -56,8 +58,16 @@ public:
     // The item's record; a null item throws CInvalidArgException.
     ShellItemInfo* ItemRecordOf(HTREEITEM item);
 
+    // Shows the shell's context menu for the item under `point` (screen coordinates), or with
+    // (-1, -1) for the selected item, just below its row; lets the shell carry out the chosen
+    // command and then tells the parent window ("SHELLCTRL_WM_ON_AFTER_SHELL_COMMAND").
+    void OpenItemContextMenu(POINT point);
+
     // What a fill enumerates: folders only.
     SHCONTF enumerationFlags;
+
+    // Set only while a shell tree shows the shell's context menu; one for all trees.
+    static IContextMenu2* activeTreeContextMenu;
 
 protected:
     // What a fill makes of each entry: records of `recordSize` bytes, the attributes asked of the
@@ -92,6 +102,8 @@ protected:
     LRESULT OnDestroy(WPARAM wParam, LPARAM lParam);
     void OnItemExpanding(NMHDR* header, LRESULT* result);
     void OnDeleteItem(NMHDR* header, LRESULT* result);
+    LRESULT OnRightButtonDown(WPARAM wParam, LPARAM lParam);
+    LRESULT OnContextMenu(WPARAM wParam, LPARAM lParam);
 
     // The folder that lists the record's children, one reference for the caller; null when it
     // cannot be bound.

@@ -62,6 +62,14 @@ const std::u16string& TypeNameOf(const ResolvedItem& item) {
     return FileTypeName(record.name);
 }
 
+} // namespace
+
+const std::u16string& ItemTypeName(const ResolvedItem& item) {
+    return TypeNameOf(item);
+}
+
+namespace {
+
 int IconOf(const ResolvedItem& item, bool open) {
     if (item.isDesktop)
         return SystemIconIndex("user-desktop");

@@ -263,7 +263,12 @@ HRESULT SHGetDataFromIDListW(IShellFolder* folder, PCUITEMID_CHILD child, int fo
         return S_OK;
     }
     *findData = WIN32_FIND_DATAW{};
-    const std::u16string path = ParsingNameOfChild(folder, child);
+    const bool trashed = !entry && record.raw && record.kind == ItemKind::TrashEntry;
+    // A trashed item reads as the file it is now, in its trash folder's files/.
+    const std::u16string path =
+        trashed ? WideFromFileName(
+                      JoinPath(record.trashDirectory, "files/" + std::string(record.trashFileName)))
+                : ParsingNameOfChild(folder, child);
     if (path.empty() || path[0] != u'/')
         return E_FAIL;
     WIN32_FILE_ATTRIBUTE_DATA attributes;
@@ -275,7 +280,7 @@ HRESULT SHGetDataFromIDListW(IShellFolder* folder, PCUITEMID_CHILD child, int fo
     findData->ftLastWriteTime = attributes.ftLastWriteTime;
     findData->nFileSizeHigh = attributes.nFileSizeHigh;
     findData->nFileSizeLow = attributes.nFileSizeLow;
-    if (entry) {
+    if (entry || trashed) {
         PutWideFromFileName(record.name, findData->cFileName, MAX_PATH);
     } else {
         // Home or a drive: the last component of the path ("/" for the root).

@@ -1,12 +1,24 @@
 #include "tests/shelltree/ShellTreeFixture.h"
 
+#include <QTest>
+#include <QWidget>
+
 #include "platform/win/WindowWidgets.h"
+#include "shell/ShellCommands.h"
 
 const MessageTable* TreeParentWindow::GetMessageTable() const {
     static const MessageTable table = MessageTable::Of<TreeParentWindow>(
         CWnd::GetMessageTable(),
         OnNotify(TVN_SELCHANGEDW, kTreeId, &TreeParentWindow::OnSelectionChanged));
     return &table;
+}
+
+LRESULT TreeParentWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == AfterShellCommandMessage()) {
+        afterCommands.push_back(wParam);
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 void TreeParentWindow::OnSelectionChanged(NMHDR* header, LRESULT* result) {
@@ -47,6 +59,14 @@ BOOL ShellTreeTest::CreateTree(CShellTreeCtrl& made, UINT id) {
                          WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES |
                              TVS_LINESATROOT | TVS_SHOWSELALWAYS,
                          rect, &parent, id);
+}
+
+void ShellTreeTest::ShowParentWindow() {
+    parent.ShowWindow(SW_SHOW);
+    QWidget* top = WidgetOfWindow(parent.windowHandle);
+    ASSERT_TRUE(top);
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
 }
 
 std::string ShellTreeTest::DesktopPath(const std::string& relative) const {

@@ -20,12 +20,15 @@
 inline constexpr UINT kTreeId = 1001;
 
 // A top-level framework window: it reflects its children's notifications and logs the tree's
-// selection changes.
+// selection changes and the shell commands it hears of.
 class TreeParentWindow : public CWnd {
 public:
     const MessageTable* GetMessageTable() const override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     std::vector<HTREEITEM> selectionChanges;
+    // wParam of each "SHELLCTRL_WM_ON_AFTER_SHELL_COMMAND".
+    std::vector<WPARAM> afterCommands;
 
 private:
     void OnSelectionChanged(NMHDR* header, LRESULT* result);
@@ -41,6 +44,8 @@ protected:
     BOOL CreateTree(CShellTreeCtrl& tree, UINT id = kTreeId);
     CShellTreeCtrl& Tree() { return *tree; }
 
+    // Shows the parent window and waits until Qt has made it active.
+    void ShowParentWindow();
     // A folder of the Desktop (made with its parents).
     std::string DesktopPath(const std::string& relative) const;
     // Adds a volume mounted at `mountPoint` to the computer item.
