@@ -491,8 +491,8 @@ void CShellListCtrl::FormatDateText(std::int64_t time, CString& text) {
     const std::time_t seconds = static_cast<std::time_t>(time);
     std::tm local{};
     // Years that do not fit the calendar record are no dates at all.
-    if (!LocalCalendarTime(seconds, &local) || local.tm_year + 1900 < 0 ||
-        local.tm_year + 1900 > 0xFFFF) {
+    if (!LocalCalendarTime(seconds, &local) || local.tm_year < -1900 ||
+        local.tm_year > 0xFFFF - 1900) {
         text = invalid;
         return;
     }
