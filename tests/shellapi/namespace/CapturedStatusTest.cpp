@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "platform/shellapi/DirectoryReadAhead.h"
 #include "platform/shellapi/ItemIdFormat.h"
@@ -483,6 +484,13 @@ TEST_F(CapturedStatusTest, ReleasingHalfWayStopsTheWorkersAndClosesTheDirectory)
     Folder folder = BindPath(root);
     ASSERT_TRUE(folder);
     SetWorkers(4);
+    // The thread sanitizer's runtime starts a thread of its own at the first thread start, and
+    // keeps it: that one is there before counting.
+    pid_t started = 0;
+    std::thread([&started] { started = ::gettid(); }).join();
+    const std::string startedTask = "/proc/self/task/" + std::to_string(started);
+    for (int wait = 0; wait < 200 && ::access(startedTask.c_str(), F_OK) == 0; ++wait)
+        ::usleep(5000);
     const size_t threadsBefore = CountIn("/proc/self/task");
     const size_t descriptorsBefore = CountIn("/proc/self/fd");
     for (int round = 0; round < 3; ++round) {
