@@ -1,7 +1,6 @@
 // Filling a shell list: rows, column texts, icons and states, the two ways a window gets its
 // set-up, showing and refreshing folders, and what failures leave behind.
 
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -373,19 +372,19 @@ TEST_F(ShellListFillTest, AFolderThatCannotBeEnumeratedLeavesAnEmptyListStillBou
     ASSERT_EQ(Show(*list, root), S_OK);
     ASSERT_GT(list->GetItemCount(), 0);
     const int before = parent.folderChanges;
-    {
-        UnreadableFolder guard(root + "/locked");
-        ASSERT_TRUE(guard.Effective());
+    UnreadableFolder guard(root + "/locked");
+    ASSERT_TRUE(guard.Run([&] {
         const HRESULT result = Show(*list, root + "/locked");
         EXPECT_TRUE(FAILED(result)) << std::hex << result;
         EXPECT_EQ(list->GetItemCount(), 0);
         EXPECT_TRUE(list->currentFolder);
         EXPECT_EQ(parent.folderChanges, before);
         EXPECT_EQ(list->sortColumn, 0);
-    }
-    // Readable again: a refresh tries the same folder once more.
-    EXPECT_EQ(list->RefreshFolder(), S_OK);
-    EXPECT_EQ(ColumnTexts(*list, 0), (std::vector<std::u16string>{u"secret.txt"}));
+        // Readable again: a refresh tries the same folder once more.
+        guard.Restore();
+        EXPECT_EQ(list->RefreshFolder(), S_OK);
+        EXPECT_EQ(ColumnTexts(*list, 0), (std::vector<std::u16string>{u"secret.txt"}));
+    }));
 }
 
 TEST_F(ShellListFillTest, AFailedBindKeepsTheOldRowsAndUnbindsTheFolder) {
