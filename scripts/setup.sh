@@ -39,7 +39,8 @@ fi
 
 build_dir=${1:-build}
 shift || true
-if [[ ! -f "$build_dir/build.ninja" ]]; then
-    cmake -S . -B "$build_dir" -G Ninja "$@" >/dev/null
+# The project's own builds treat warnings as errors; a tree made before that setting gets it too.
+if [[ ! -f "$build_dir/build.ninja" ]] || ! grep -q '^QUILLMERE_WERROR:' "$build_dir/CMakeCache.txt"; then
+    cmake -S . -B "$build_dir" -G Ninja -DQUILLMERE_WERROR=ON "$@" >/dev/null
 fi
 cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}"
