@@ -260,6 +260,15 @@ bool IsVisibleVolume(const MountEntry& entry, const VolumeRules& rules) {
     return userPlace && rules.readable && rules.readable(path);
 }
 
+bool IsCurrentMountPoint(const std::string& mountPoint) {
+    if (mountPoint == "/")
+        return true;
+    for (const MountEntry& entry : ParseMountInfo(ReadSmallFile(MountTablePath())))
+        if (entry.mountPoint == mountPoint)
+            return true;
+    return false;
+}
+
 std::vector<Drive> ListDrives() {
     const std::vector<MountEntry> entries = ParseMountInfo(ReadSmallFile(MountTablePath()));
     VolumeRules rules;
