@@ -103,7 +103,15 @@ bool StatPath(const std::string& path, struct stat* status);
 // access(2) for any path length; true when the access is allowed.
 bool PathAccessible(const std::string& path, int mode);
 
-// A whole (small) file's bytes; empty when it cannot be read.
-std::string ReadSmallFile(const std::string& path);
+// The one reader of the files the program reads for its own settings (user dirs, MIME globs,
+// icon theme index files, sysfs flags, mount tables, share definitions, trash info): the whole
+// file's bytes, or empty when it cannot be read. Any of them may be a FIFO, a device or huge in
+// a hostile home folder, so only regular files of at most `limit` bytes are read (a larger one
+// is refused, not cut), and the file is opened without blocking and never as a terminal.
+inline constexpr size_t settingsFileLimit = 8u << 20;
+std::string ReadSmallFile(const std::string& path, size_t limit = settingsFileLimit);
+// Whether nothing is at `path`, or a regular file is (links followed): what Qt's own readers of
+// theme and MIME files may open without blocking.
+bool AbsentOrRegularFile(const std::string& path);
 // "%20" and the like decoded; malformed escapes stay as they are.
 std::string PercentDecode(std::string_view text);

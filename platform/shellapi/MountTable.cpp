@@ -6,7 +6,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -134,7 +133,7 @@ std::string LabelOfDevice(const std::string& source) {
 }
 
 bool FileSaysOne(const std::string& path) {
-    std::ifstream file(path);
+    std::istringstream file(ReadSmallFile(path));
     std::string value;
     return (file >> value) && value == "1";
 }
