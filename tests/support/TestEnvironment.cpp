@@ -1,7 +1,9 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <grp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +52,24 @@ void WriteFixtureFile(const std::string& path, const std::string& content) {
 
 void MakeFixtureFolder(const std::string& path) {
     std::filesystem::create_directories(path);
+}
+
+int BindFixtureSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        ADD_FAILURE() << "socket path too long: " << path;
+        return -1;
+    }
+    path.copy(address.sun_path, path.size());
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (server < 0 || ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ADD_FAILURE() << "cannot bind a socket at " << path;
+        if (server >= 0)
+            ::close(server);
+        return -1;
+    }
+    return server;
 }
 
 void RemoveTestEnvironment() {

@@ -24,6 +24,9 @@ std::string MakeFixtureDirectory(const std::string& name);
 // Writes a file (parents made as needed).
 void WriteFixtureFile(const std::string& path, const std::string& content = {});
 void MakeFixtureFolder(const std::string& path);
+// A Unix socket bound at `path`, listening to nothing; the caller closes it. -1 (the test failed)
+// when it cannot be made.
+int BindFixtureSocket(const std::string& path);
 
 // Makes a folder unreadable for the object's lifetime (mode 0; 0444 lets it be listed but not
 // searched, so its entries' status cannot be read). A root process reads anything, so Run gives

@@ -2,9 +2,7 @@
 // opened, links, and folders that cannot be read or vanish underneath.
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,14 +78,8 @@ TEST_F(EnumerationTest, SpecialFilesAreListedAndNeverOpened) {
     const std::string root = Fixture("special");
     // A FIFO without a writer: any open for reading would hang this test.
     ASSERT_EQ(::mkfifo((root + "/pipe").c_str(), 0644), 0);
-    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const int server = BindFixtureSocket(root + "/socket");
     ASSERT_GE(server, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string socketPath = root + "/socket";
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     std::filesystem::create_symlink("pipe", root + "/link-to-pipe");
 
     Folder folder = BindPath(root);

@@ -3,13 +3,10 @@
 // reads them still answers at once.
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -67,13 +64,9 @@ TEST_F(SettingsFilesTest, OnlyRegularFilesWithinTheLimitAreRead) {
     MakeFixtureFolder(root + "/folder");
     Fifo(root + "/fifo");
     std::filesystem::create_symlink(root + "/fifo", root + "/link-to-fifo");
-    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
     const std::string socketPath = root + "/socket";
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int server = BindFixtureSocket(socketPath);
+    ASSERT_GE(server, 0);
     const struct {
         std::string path;
         std::string bytes;
