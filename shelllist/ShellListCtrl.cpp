@@ -706,8 +706,8 @@ void CShellListCtrl::FormatDateText(std::int64_t time, CString& text) {
     const std::time_t seconds = static_cast<std::time_t>(time);
     std::tm local{};
     // Years that do not fit the calendar record are no dates at all.
-    if (!LocalCalendarTime(seconds, &local) || local.tm_year + 1900 < 0 ||
-        local.tm_year + 1900 > 0xFFFF) {
+    if (!LocalCalendarTime(seconds, &local) || local.tm_year < -1900 ||
+        local.tm_year > 0xFFFF - 1900) {
         text = invalid;
         return;
     }
@@ -760,17 +760,19 @@ int CShellListCtrl::CompareRowsDirectly(const ShellItemInfo* first, const ShellI
         return CompareNames(first, second);
     case sizeColumn:
     case modifiedColumn: {
+        // An order, so that the sort is one: items without a path or status come first, equal
+        // among themselves, as do folders by Size.
         const ItemStatus one = ReadItemStatus(first);
-        if (!one.hasPath || !one.hasStatus)
-            return -1;
         const ItemStatus two = ReadItemStatus(second);
-        if (!two.hasPath || !two.hasStatus)
-            return 1;
+        const bool oneKnown = one.hasPath && one.hasStatus;
+        const bool twoKnown = two.hasPath && two.hasStatus;
+        if (!oneKnown || !twoKnown)
+            return oneKnown == twoKnown ? 0 : (oneKnown ? 1 : -1);
         if (column == sizeColumn) {
-            if (one.attribute & CFile::directory)
-                return -1;
-            if (two.attribute & CFile::directory)
-                return 1;
+            const bool oneFolder = (one.attribute & CFile::directory) != 0;
+            const bool twoFolder = (two.attribute & CFile::directory) != 0;
+            if (oneFolder || twoFolder)
+                return oneFolder == twoFolder ? 0 : (oneFolder ? -1 : 1);
             return one.size < two.size ? -1 : (one.size > two.size ? 1 : 0);
         }
         const std::int64_t left = one.modificationTime;

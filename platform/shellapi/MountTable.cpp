@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -174,7 +173,7 @@ std::string LabelOfDevice(const std::string& source) {
 }
 
 bool FileSaysOne(const std::string& path) {
-    std::ifstream file(path);
+    std::istringstream file(ReadSmallFile(path));
     std::string value;
     return (file >> value) && value == "1";
 }
@@ -305,6 +304,15 @@ bool IsVisibleVolume(const MountEntry& entry, const VolumeRules& rules) {
         (!rules.userName.empty() && StartsWithDirectory(path, "/run/media/" + rules.userName)) ||
         (rules.home != "/" && StartsWithDirectory(path, rules.home));
     return userPlace && rules.readable && rules.readable(path);
+}
+
+bool IsCurrentMountPoint(const std::string& mountPoint) {
+    if (mountPoint == "/")
+        return true;
+    for (const MountEntry& entry : ParseMountInfo(ReadSmallFile(MountTablePath())))
+        if (entry.mountPoint == mountPoint)
+            return true;
+    return false;
 }
 
 std::vector<Drive> ListDrives() {

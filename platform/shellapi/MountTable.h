@@ -50,3 +50,5 @@ bool FindMountOption(const std::string& options, const std::string& name, std::s
 
 // The drives as the computer item lists them, read afresh from the mount table.
 std::vector<Drive> ListDrives();
+// Whether something is mounted at `mountPoint` now ("/" always is), by the mount table.
+bool IsCurrentMountPoint(const std::string& mountPoint);

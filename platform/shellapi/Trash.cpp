@@ -51,6 +51,9 @@ void ListOneTrash(const std::string& trashDirectory, std::vector<TrashedItem>* i
         TrashedItem item;
         item.trashDirectory = trashDirectory;
         item.fileName = std::string(infoName.substr(0, infoName.size() - infoSuffix.size()));
+        // "..trashinfo" would name the files/ folder itself.
+        if (!IsPlainEntryName(item.fileName))
+            continue;
         EntryFacts facts;
         if (!ClassifyEntry(files.Get(), item.fileName.c_str(), DT_UNKNOWN, &facts))
             continue; // an info file whose item is gone
@@ -124,7 +127,8 @@ std::string OriginalNameFromTrashInfo(const std::string& text) {
         path.pop_back();
     const size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name == "." || name == ".." || name == "/")
+    // No name of a file: the item keeps its name in files/.
+    if (!IsPlainEntryName(name))
         return {};
     return name;
 }

@@ -12,6 +12,7 @@
 
 #include "platform/shellapi/CivilDate.h"
 #include "platform/shellapi/DateTimePattern.h"
+#include "platform/shellapi/FileSystemAccess.h"
 #include "platform/shellapi/FormatSupport.h"
 #include "platform/shellapi/ShellApi.h"
 #include "tests/support/TestEnvironment.h"
@@ -216,6 +217,45 @@ TEST_F(DateTest, FileTimesAreUniversalTime) {
     EXPECT_EQ(time.wYear, 30828);
     const FILETIME negative{0, 0x80000000};
     EXPECT_FALSE(FileTimeToSystemTime(&negative, &time));
+}
+
+// Unix times of any 64-bit value become file-time ticks without wrapping: 0 before 1601, the
+// last tick (the year 30828, no automation date) after what a file time holds.
+TEST_F(DateTest, UnixTimesBeyondAFileTimeStopAtItsLastTick) {
+    constexpr std::int64_t epoch = 11'644'473'600;
+    constexpr std::int64_t lastSecond = INT64_MAX / 10'000'000 - epoch;
+    const struct {
+        std::int64_t seconds;
+        std::int64_t nanoseconds;
+        std::int64_t ticks;
+    } cases[] = {
+        {INT64_MIN, 0, 0},
+        {-epoch - 1, 999'999'999, 0},
+        {-epoch, 0, 0},
+        {0, 100, epoch * 10'000'000 + 1},
+        {lastSecond, 0, (lastSecond + epoch) * 10'000'000},
+        {lastSecond, 999'999'999, INT64_MAX},
+        {lastSecond + 1, 0, INT64_MAX},
+        {std::int64_t{1} << 40, 0, INT64_MAX},
+        {std::int64_t{1} << 62, 0, INT64_MAX},
+        {INT64_MAX, 999'999'999, INT64_MAX},
+    };
+    for (const auto& one : cases) {
+        EXPECT_EQ(FileTimeTicksOf(one.seconds, one.nanoseconds), one.ticks)
+            << one.seconds << " s " << one.nanoseconds << " ns";
+    }
+    const auto last = static_cast<std::uint64_t>(INT64_MAX);
+    const FILETIME latest{static_cast<DWORD>(last & 0xFFFFFFFF), static_cast<DWORD>(last >> 32)};
+    SYSTEMTIME time{};
+    ASSERT_TRUE(FileTimeToSystemTime(&latest, &time));
+    DATE date = 0;
+    EXPECT_FALSE(SystemTimeToVariantTime(&time, &date));
+    FILETIME local{};
+    SYSTEMTIME localTime{};
+    if (FileTimeToLocalFileTime(&latest, &local)) {
+        ASSERT_TRUE(FileTimeToSystemTime(&local, &localTime));
+        EXPECT_FALSE(SystemTimeToVariantTime(&localTime, &date));
+    }
 }
 
 // The local offset is the one of the instant itself, summer time included.

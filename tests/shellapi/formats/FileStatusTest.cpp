@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <climits>
@@ -123,13 +121,8 @@ TEST_F(FileStatusTest, KindsOfFiles) {
     EXPECT_EQ(Status(folder + "/fifo").dwFileAttributes & writable, FILE_ATTRIBUTE_DEVICE);
     EXPECT_EQ(Status("/dev/null").dwFileAttributes & writable, FILE_ATTRIBUTE_DEVICE);
     const std::string socketPath = folder + "/socket";
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    socketPath.copy(address.sun_path, socketPath.size());
-    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const int socket = BindFixtureSocket(socketPath);
     ASSERT_GE(socket, 0);
-    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     EXPECT_EQ(Status(socketPath).dwFileAttributes & writable, FILE_ATTRIBUTE_DEVICE);
     ::close(socket);
 

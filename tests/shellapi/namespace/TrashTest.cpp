@@ -199,12 +199,29 @@ TEST_F(TrashTest, TrashedItemsReportTheSizeAndTimeOfTheTrashedFile) {
     EXPECT_EQ(std::u16string(data.cFileName), u"notes.txt");
 }
 
+// Info files that no trash writes: an item named "." by its info file's name is no item, and a
+// NUL in the original path leaves the item its name in files/. Every item listed reads back.
+TEST_F(TrashTest, HostileInfoFilesListAsTheirFileNames) {
+    const std::string home = dataHome + "/Trash";
+    Trash(home, "cut", "/home/u/before%00after");
+    WriteFixtureFile(home + "/info/..trashinfo", "[Trash Info]\nPath=/etc\n");
+    Folder trash = TrashFolder();
+    ASSERT_TRUE(trash);
+    const std::vector<EnumeratedItem> all = Enumerate(trash.get(), allItems | SHCONTF_INCLUDEHIDDEN);
+    EXPECT_EQ(Names(all), std::vector<std::u16string>{u"cut"});
+    for (const EnumeratedItem& item : all) {
+        ItemRecord record;
+        EXPECT_TRUE(ReadItemRecord(&item.list->mkid, &record));
+    }
+}
+
 TEST(TrashInfo, OriginalNamesFromTheInfoText) {
     EXPECT_EQ(OriginalNameFromTrashInfo("[Trash Info]\nPath=/a/b%20c.txt\n"), "b c.txt");
     EXPECT_EQ(OriginalNameFromTrashInfo("[Trash Info]\r\nPath=rel/x\r\n"), "x");
     EXPECT_EQ(OriginalNameFromTrashInfo("[Other]\nPath=/a/b\n"), "");
     EXPECT_EQ(OriginalNameFromTrashInfo("[Trash Info]\nDeletionDate=x\n"), "");
     EXPECT_EQ(OriginalNameFromTrashInfo("[Trash Info]\nPath=/a/%2\n"), "%2");
+    EXPECT_EQ(OriginalNameFromTrashInfo("[Trash Info]\nPath=/a/b%00c\n"), "");
 }
 
 } // namespace
