@@ -5,6 +5,7 @@
 
 #include "platform/framework/Exceptions.h"
 #include "platform/framework/MapStringToOb.h"
+#include "platform/framework/NoCaseStringSet.h"
 #include "platform/framework/StringArray.h"
 #include "platform/framework/UIntArray.h"
 
@@ -233,6 +234,27 @@ TEST(CMapStringToObTest, ResizingTheHashTableKeepsTheEntries) {
     map.RemoveAll();
     EXPECT_EQ(map.GetCount(), 0);
     EXPECT_EQ(map.GetHashTableSize(), 101u);
+}
+
+// The set answers exactly what a comparison with each entry answers: only A to Z fold.
+TEST(NoCaseStringSetTest, MembershipIsTheCaseInsensitiveComparisonsAnswer) {
+    const char16_t* entries[] = {u"Report.TXT", u"\u00e4rger", u"", u"a_b", u"Zeta", u"zeta"};
+    const char16_t* probes[] = {u"report.txt", u"REPORT.TXT", u"Report.TX",  u"Report.TXT ",
+                                u"\u00c4rger",  u"\u00e4RGER",  u"",          u"A_B",
+                                u"a-b",        u"ZETA",       u"\u0130ota", u"x"};
+    NoCaseStringSet set;
+    for (const char16_t* entry : entries)
+        set.Add(entry);
+    EXPECT_EQ(set.Size(), 5u) << "Zeta and zeta are one entry";
+    for (std::size_t index = 0; index < std::size(probes); ++index) {
+        bool matched = false;
+        for (const char16_t* entry : entries)
+            matched = matched || WideCompareNoCase(probes[index], entry) == 0;
+        EXPECT_EQ(set.Contains(probes[index]), matched) << "probe " << index;
+    }
+    EXPECT_TRUE(set.Contains(nullptr)) << "null is the empty string";
+    set.Clear();
+    EXPECT_FALSE(set.Contains(u"zeta"));
 }
 
 } // namespace
