@@ -1,5 +1,7 @@
 #include "platform/shellapi/DirectoryReadAhead.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -18,7 +20,12 @@ size_t StatusWorkerCount() {
         if (end != text && *end == '\0' && value >= 0)
             return static_cast<size_t>(value < 64 ? value : 64);
     }
-    const unsigned hardware = std::thread::hardware_concurrency();
+    // The CPUs this process may run on (taskset, cgroups' cpusets), not all the machine has:
+    // on one CPU workers would only take turns with the consumer.
+    unsigned hardware = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        hardware = static_cast<unsigned>(CPU_COUNT(&allowed));
     if (hardware < 2)
         return 0;
     return hardware - 1 < 4 ? hardware - 1 : 4;

@@ -81,5 +81,5 @@ private:
 };
 
 // Workers per threaded directory: QUILLMERE_STATUS_THREADS=<n> when set (0: none), else
-// min(4, hardware threads - 1).
+// min(4, hardware threads the process may run on - 1).
 size_t StatusWorkerCount();
