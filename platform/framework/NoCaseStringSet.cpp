@@ -1,5 +1,10 @@
 #include "platform/framework/NoCaseStringSet.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/framework/Exceptions.h"
 #include "platform/framework/String.h"
 
 namespace {
@@ -8,32 +13,96 @@ std::u16string_view ViewOf(LPCWSTR text) {
     return text ? std::u16string_view(text) : std::u16string_view();
 }
 
-} // namespace
-
-std::size_t NoCaseStringSet::FoldedHash::operator()(std::u16string_view text) const noexcept {
-    // FNV-1a over the folded code units.
-    std::size_t hash = 14695981039346656037ull;
-    for (const WCHAR character : text) {
-        hash ^= FoldNoCase(character);
-        hash *= 1099511628211ull;
-    }
-    return hash;
+std::uint32_t TagOf(std::uint64_t hash) {
+    return static_cast<std::uint32_t>(hash >> 32) | 1u;
 }
 
-bool NoCaseStringSet::FoldedEqual::operator()(std::u16string_view left,
-                                              std::u16string_view right) const noexcept {
-    if (left.size() != right.size())
-        return false;
-    for (std::size_t index = 0; index < left.size(); ++index)
-        if (FoldNoCase(left[index]) != FoldNoCase(right[index]))
-            return false;
-    return true;
+} // namespace
+
+std::uint64_t NoCaseStringSet::Fold(std::u16string_view text, std::u16string& folded) {
+    // FNV-1a over the folded code units.
+    folded.resize(text.size());
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const WCHAR character = FoldNoCase(text[index]);
+        folded[index] = character;
+        hash ^= character;
+        hash *= 1099511628211ull;
+    }
+    return hash ^ (hash >> 29);
+}
+
+std::u16string_view NoCaseStringSet::Entry(std::uint32_t start) const {
+    const std::size_t length = texts[start] | static_cast<std::size_t>(texts[start + 1]) << 16;
+    return std::u16string_view(texts.data() + start + 2, length);
+}
+
+std::size_t NoCaseStringSet::Find(std::u16string_view folded, std::uint64_t hash) const {
+    const std::size_t mask = table.size() - 1;
+    const std::uint32_t tag = TagOf(hash);
+    for (std::size_t index = static_cast<std::size_t>(hash) & mask;; index = (index + 1) & mask) {
+        const Slot& slot = table[index];
+        if (slot.tag == 0)
+            return index;
+        if (slot.tag == tag) {
+            const std::u16string_view entry = Entry(slot.start);
+            if (entry.size() == folded.size() &&
+                std::memcmp(entry.data(), folded.data(), folded.size() * sizeof(WCHAR)) == 0)
+                return index;
+        }
+    }
+}
+
+void NoCaseStringSet::Grow(std::size_t capacity) {
+    std::vector<Slot> old = std::move(table);
+    table.assign(capacity, Slot{});
+    const std::size_t mask = capacity - 1;
+    std::u16string folded;
+    for (const Slot& slot : old) {
+        if (slot.tag == 0)
+            continue;
+        std::size_t index = static_cast<std::size_t>(Fold(Entry(slot.start), folded)) & mask;
+        while (table[index].tag != 0)
+            index = (index + 1) & mask;
+        table[index] = slot;
+    }
+}
+
+void NoCaseStringSet::Reserve(std::size_t entries, std::size_t units) {
+    texts.reserve(units + 2 * entries);
+    // At most half the slots are taken, so a probe ends soon.
+    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, entries * 2));
+    if (capacity > table.size())
+        Grow(capacity);
 }
 
 void NoCaseStringSet::Add(LPCWSTR text) {
-    entries.emplace(ViewOf(text));
+    thread_local std::u16string folded;
+    const std::uint64_t hash = Fold(ViewOf(text), folded);
+    if (table.size() < (count + 1) * 2)
+        Grow(std::bit_ceil(std::max<std::size_t>(16, (count + 1) * 2)));
+    Slot& slot = table[Find(folded, hash)];
+    if (slot.tag != 0)
+        return;
+    if (texts.size() + folded.size() + 2 > UINT32_MAX)
+        ThrowInvalidArgException();
+    slot = Slot{TagOf(hash), static_cast<std::uint32_t>(texts.size())};
+    texts += static_cast<WCHAR>(folded.size() & 0xFFFF);
+    texts += static_cast<WCHAR>(folded.size() >> 16);
+    texts += folded;
+    ++count;
 }
 
 bool NoCaseStringSet::Contains(LPCWSTR text) const {
-    return entries.find(ViewOf(text)) != entries.end();
+    if (count == 0)
+        return false;
+    thread_local std::u16string folded;
+    const std::uint64_t hash = Fold(ViewOf(text), folded);
+    return table[Find(folded, hash)].tag != 0;
+}
+
+void NoCaseStringSet::Clear() {
+    table.clear();
+    texts.clear();
+    count = 0;
 }

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/framework/Exceptions.h"
 #include "platform/framework/MapStringToOb.h"
@@ -255,6 +256,24 @@ TEST(NoCaseStringSetTest, MembershipIsTheCaseInsensitiveComparisonsAnswer) {
     EXPECT_TRUE(set.Contains(nullptr)) << "null is the empty string";
     set.Clear();
     EXPECT_FALSE(set.Contains(u"zeta"));
+}
+
+TEST(NoCaseStringSetTest, GrowingKeepsEveryEntryOnce) {
+    NoCaseStringSet set;
+    std::vector<std::u16string> names;
+    for (int index = 0; index < 3000; ++index)
+        names.push_back(u"Name " + std::u16string(index % 7, u'x') + u"#" +
+                        std::u16string(1, static_cast<char16_t>(u'A' + index % 26)) +
+                        std::u16string(1, static_cast<char16_t>(0x100 + index)));
+    for (const std::u16string& name : names)
+        set.Add(name.c_str());
+    for (const std::u16string& name : names)
+        set.Add(CString(name).MakeLower());
+    EXPECT_EQ(set.Size(), names.size());
+    for (const std::u16string& name : names) {
+        EXPECT_TRUE(set.Contains(CString(name).MakeUpper()));
+        EXPECT_FALSE(set.Contains((name + u"!").c_str()));
+    }
 }
 
 } // namespace
