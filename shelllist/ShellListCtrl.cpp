@@ -10,12 +10,12 @@
 #include "platform/framework/File.h"
 #include "platform/framework/LocalTime.h"
 #include "platform/framework/MessageTable.h"
+#include "platform/framework/RedrawSuspension.h"
 #include "platform/framework/WaitCursor.h"
 #include "platform/shellapi/ShellApi.h"
 #include "platform/win/ImageListApi.h"
 #include "platform/win/MemoryApi.h"
 #include "shell/ShellManager.h"
-#include "shelllist/RedrawSuspension.h"
 #include "shelllist/ShellRowSortKeys.h"
 
 const CRuntimeClass CShellListCtrl::classCShellListCtrl = {

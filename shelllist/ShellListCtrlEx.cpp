@@ -2,9 +2,9 @@
 
 #include "platform/framework/Exceptions.h"
 #include "platform/framework/MessageTable.h"
+#include "platform/framework/RedrawSuspension.h"
 #include "platform/framework/WaitCursor.h"
 #include "platform/shellapi/ShellApi.h"
-#include "shelllist/RedrawSuspension.h"
 
 const CRuntimeClass CShellListCtrlEx::classCShellListCtrlEx = {
     "CShellListCtrlEx", &CShellListCtrl::classCShellListCtrl, nullptr};

@@ -1,7 +1,7 @@
 #pragma once
 // Drawing of a window is off from construction to destruction, then the window is redrawn once
-// (invalidated, erased and updated), also when an exception ends the scope. Every fill of a
-// shell list runs inside one.
+// (invalidated, erased and updated), also when an exception ends the scope: the frame of a
+// control's fill.
 
 #include "platform/framework/Wnd.h"
 
