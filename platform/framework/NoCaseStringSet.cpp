@@ -20,7 +20,8 @@ std::uint32_t TagOf(std::uint64_t hash) {
 } // namespace
 
 std::uint64_t NoCaseStringSet::Fold(std::u16string_view text, std::u16string& folded) {
-    // FNV-1a over the folded code units.
+    // FNV-1a over the folded code units, then a full mix: FNV's low bits, which pick the slot,
+    // depend only on the units' low bits, and names of one folder differ in few of those.
     folded.resize(text.size());
     std::uint64_t hash = 14695981039346656037ull;
     for (std::size_t index = 0; index < text.size(); ++index) {
@@ -29,7 +30,11 @@ std::uint64_t NoCaseStringSet::Fold(std::u16string_view text, std::u16string& fo
         hash ^= character;
         hash *= 1099511628211ull;
     }
-    return hash ^ (hash >> 29);
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ull;
+    return hash ^ (hash >> 33);
 }
 
 std::u16string_view NoCaseStringSet::Entry(std::uint32_t start) const {
