@@ -13,6 +13,11 @@ std::u16string_view ViewOf(LPCWSTR text) {
     return text ? std::u16string_view(text) : std::u16string_view();
 }
 
+bool SameUnits(std::u16string_view one, std::u16string_view other) {
+    return one.size() == other.size() &&
+           std::memcmp(one.data(), other.data(), one.size() * sizeof(WCHAR)) == 0;
+}
+
 std::uint32_t TagOf(std::uint64_t hash) {
     return static_cast<std::uint32_t>(hash >> 32) | 1u;
 }
@@ -49,27 +54,46 @@ std::size_t NoCaseStringSet::Find(std::u16string_view folded, std::uint64_t hash
         const Slot& slot = table[index];
         if (slot.tag == 0)
             return index;
-        if (slot.tag == tag) {
-            const std::u16string_view entry = Entry(slot.start);
-            if (entry.size() == folded.size() &&
-                std::memcmp(entry.data(), folded.data(), folded.size() * sizeof(WCHAR)) == 0)
-                return index;
-        }
+        if (slot.tag == tag && SameUnits(Entry(slot.start), folded))
+            return index;
+    }
+}
+
+bool NoCaseStringSet::InFilter(std::uint64_t hash) const {
+    const std::size_t bits = filter.size() * 64 - 1;
+    const std::uint64_t step = (hash >> 32) | 1;
+    for (int probe = 0; probe < 3; ++probe, hash += step) {
+        const std::size_t bit = static_cast<std::size_t>(hash) & bits;
+        if (!(filter[bit / 64] & (std::uint64_t{1} << (bit % 64))))
+            return false;
+    }
+    return true;
+}
+
+void NoCaseStringSet::AddToFilter(std::uint64_t hash) {
+    const std::size_t bits = filter.size() * 64 - 1;
+    const std::uint64_t step = (hash >> 32) | 1;
+    for (int probe = 0; probe < 3; ++probe, hash += step) {
+        const std::size_t bit = static_cast<std::size_t>(hash) & bits;
+        filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
 }
 
 void NoCaseStringSet::Grow(std::size_t capacity) {
     std::vector<Slot> old = std::move(table);
     table.assign(capacity, Slot{});
+    filter.assign(capacity / 8, 0);
     const std::size_t mask = capacity - 1;
     std::u16string folded;
     for (const Slot& slot : old) {
         if (slot.tag == 0)
             continue;
-        std::size_t index = static_cast<std::size_t>(Fold(Entry(slot.start), folded)) & mask;
+        const std::uint64_t hash = Fold(Entry(slot.start), folded);
+        std::size_t index = static_cast<std::size_t>(hash) & mask;
         while (table[index].tag != 0)
             index = (index + 1) & mask;
         table[index] = slot;
+        AddToFilter(hash);
     }
 }
 
@@ -95,6 +119,7 @@ void NoCaseStringSet::Add(LPCWSTR text) {
     texts += static_cast<WCHAR>(folded.size() & 0xFFFF);
     texts += static_cast<WCHAR>(folded.size() >> 16);
     texts += folded;
+    AddToFilter(hash);
     ++count;
 }
 
@@ -103,11 +128,23 @@ bool NoCaseStringSet::Contains(LPCWSTR text) const {
         return false;
     thread_local std::u16string folded;
     const std::uint64_t hash = Fold(ViewOf(text), folded);
-    return table[Find(folded, hash)].tag != 0;
+    if (!InFilter(hash))
+        return false;
+    const auto found = [&](std::size_t start) {
+        nextEntry = start + 2 + Entry(static_cast<std::uint32_t>(start)).size();
+        return true;
+    };
+    if (nextEntry < texts.size() &&
+        SameUnits(Entry(static_cast<std::uint32_t>(nextEntry)), folded))
+        return found(nextEntry);
+    const Slot& slot = table[Find(folded, hash)];
+    return slot.tag != 0 && found(slot.start);
 }
 
 void NoCaseStringSet::Clear() {
     table.clear();
+    filter.clear();
     texts.clear();
     count = 0;
+    nextEntry = 0;
 }

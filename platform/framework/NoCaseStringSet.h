@@ -4,9 +4,15 @@
 // string with every entry in turn would answer, in time that does not grow with the entries.
 // Strings are taken up to their first NUL, as the comparison reads them.
 //
-// A fill looks up every item of a folder that may hold 100,000, so the set keeps its entries'
-// folded texts packed in one buffer and its table in 8-byte slots: a lookup meets about two
-// cache lines and makes no allocation, and adding an entry allocates only as the buffers grow.
+// A fill looks up every item of a folder that may hold 100,000, and a miss in memory costs more
+// than the rest of a lookup, so the set keeps its entries' folded texts packed in one buffer in
+// the order they were added, its table in 8-byte slots, and a small bit filter in front:
+// - most strings that are not in the set are answered by the filter alone;
+// - a string equal to the entry after the one last found is answered from that entry, which
+//   lies next in the buffer, so names looked up in the order the set was written (a folder's
+//   project set is written in the list's name order) are found without a table probe;
+// - anything else takes one probe of the table, and the entry's text.
+// Lookups make no allocation; adding allocates only as the buffers grow. One thread at a time.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,10 +46,17 @@ private:
     // The index of the slot that holds the folded text, or of the free slot where it would go.
     std::size_t Find(std::u16string_view folded, std::uint64_t hash) const;
     void Grow(std::size_t capacity);
+    // Whether all three of the hash's bits are set in the filter.
+    bool InFilter(std::uint64_t hash) const;
+    void AddToFilter(std::uint64_t hash);
 
     std::vector<Slot> table;
     // Every entry's folded text, one after another, each after its length in two units (low
     // half first), so that a comparison reads one place.
     std::u16string texts;
     std::size_t count = 0;
+    // Eight bits per slot of the table, three of them set per entry.
+    std::vector<std::uint64_t> filter;
+    // Where the entry after the last one found starts in `texts`.
+    mutable std::size_t nextEntry = 0;
 };
