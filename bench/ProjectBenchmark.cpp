@@ -2,14 +2,14 @@
 // can do, (a) one plain readdir + fstatat pass over the folder:
 //   (b) a project-files list (mode 1) and an other-files list (mode 2) showing a folder of
 //       100,000 files whose project set holds 50,000 of its names, non-folders only, as the
-//       main window shows a folder; each list enumerates every file and shows its half;
+//       main window shows a folder; each list enumerates every file and shows its half. The
+//       set is written in the lists' name order, as the main window writes it; the figure for
+//       the same names in an unrelated order follows;
 //   (c) moving 1,000 rows of the other-files list into the project-files list (a transfer);
 //   (d) moving all 50,000 rows of the other-files list into the project-files list.
 // Targets: (b) at most 2x (a), 3x when the process has one CPU (taskset -c 0); (c) at most 1x
 // one list's show of the folder, (d) at most 2x. Every row count is checked; a mismatch
 // aborts. Run by hand: bench_project [file count].
-
-#include <dirent.h>
 
 #include <QApplication>
 
@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "bench/BenchSupport.h"
@@ -43,23 +44,25 @@ void Expect(bool condition, const char* what, long long value) {
     std::abort();
 }
 
-// Every second name of the folder in directory order; a quarter of them in upper case, as
-// the project set may hold a name in another letter case than the file's.
-CStringArray* ProjectSetOf(const std::string& folder) {
-    auto* set = new CStringArray;
-    DIR* directory = ::opendir(folder.c_str());
-    Expect(directory != nullptr, "folder readable", 0);
-    long seen = 0;
-    while (const dirent* entry = ::readdir(directory)) {
-        if (entry->d_name[0] == '.' || seen++ % 2 != 0)
-            continue;
-        CString name(WideFromFileName(entry->d_name));
-        if (seen % 8 == 1)
+// Every second row's name of a list that shows the whole folder, in its (name) order, as the
+// main window writes a folder's set from its project list; a quarter of them in upper case, as
+// the set may hold a name in another letter case than the file's.
+void FillProjectSet(CListCtrl& allFiles, CStringArray& set) {
+    for (int row = 0; row < allFiles.GetItemCount(); row += 2) {
+        CString name = allFiles.GetItemText(row, 0);
+        if (row % 8 == 0)
             name.MakeUpper();
-        set->Add(name);
+        set.Add(name);
     }
-    ::closedir(directory);
-    return set;
+}
+
+// The same names in an order unrelated to the folder's.
+void Scramble(CStringArray& set) {
+    std::mt19937 random(12345);
+    for (INT_PTR index = set.GetSize() - 1; index > 0; --index) {
+        const auto other = static_cast<INT_PTR>(random() % static_cast<unsigned>(index + 1));
+        std::swap(set.ElementAt(index), set.ElementAt(other));
+    }
 }
 
 } // namespace
@@ -76,9 +79,7 @@ int main(int argc, char** argv) {
 
     auto* manager = new CShellManager;
     auto* store = new CProjFilesArray(10);
-    CStringArray* projectSet = ProjectSetOf(folder);
-    const int projectFiles = static_cast<int>(projectSet->GetSize());
-    const int otherFiles = count - projectFiles;
+    auto* projectSet = new CStringArray;
     store->SetAt(folderText.c_str(), projectSet);
 
     BenchParent parent;
@@ -91,6 +92,12 @@ int main(int argc, char** argv) {
         list->SetEnumerationFlags(SHCONTF_NONFOLDERS);
         list->projectFileMap = store;
     }
+    others.listMode = CProjectListCtrl::ModeAllFiles;
+    others.ShowFolderPath(folderText.c_str());
+    Expect(others.GetItemCount() == count, "all files listed", others.GetItemCount());
+    FillProjectSet(others, *projectSet);
+    const int projectFiles = static_cast<int>(projectSet->GetSize());
+    const int otherFiles = count - projectFiles;
     project.listMode = CProjectListCtrl::ModeProjectFiles;
     others.listMode = CProjectListCtrl::ModeOtherFiles;
 
@@ -111,15 +118,19 @@ int main(int argc, char** argv) {
     // Each run starts from two emptied lists (not timed) and times the plain pass once more,
     // so that the best times come from the same stretch of the machine's speed.
     double plain = 1e30;
-    double shows = 1e30;
-    for (int run = 0; run < 4; ++run) {
-        plain = std::min(plain, BestSeconds(1, [&] { PlainListing(folder); }));
-        showBoth(emptyText);
-        const auto start = Clock::now();
-        showBoth(folderText);
-        shows = std::min(shows, SecondsSince(start));
-        checkRows(projectFiles, otherFiles);
-    }
+    const auto timeShows = [&] {
+        double best = 1e30;
+        for (int run = 0; run < 4; ++run) {
+            plain = std::min(plain, BestSeconds(1, [&] { PlainListing(folder); }));
+            showBoth(emptyText);
+            const auto start = Clock::now();
+            showBoth(folderText);
+            best = std::min(best, SecondsSince(start));
+            checkRows(projectFiles, otherFiles);
+        }
+        return best;
+    };
+    const double shows = timeShows();
     const double oneShow = shows / 2;
 
     // Transfers: the other-files list's rows at the indices into the project-files list, from
@@ -147,6 +158,8 @@ int main(int argc, char** argv) {
     };
     const double some = timeTransfer(1000, 4);
     const double all = timeTransfer(otherFiles, 3);
+    Scramble(*projectSet);
+    const double scrambledShows = timeShows();
 
     std::printf("files: %d, in the project set: %d\n", count, projectFiles);
     std::printf("(a) readdir + fstatat:                %7.1f ms\n", plain * 1e3);
@@ -155,6 +168,8 @@ int main(int argc, char** argv) {
                 shows * 1e3, shows / plain);
     std::printf("    per list:                         %7.1f ms  (%.2f x plain)\n", oneShow * 1e3,
                 oneShow / plain);
+    std::printf("    the set in an unrelated order:    %7.1f ms  (%.2f x plain)\n",
+                scrambledShows * 1e3, scrambledShows / plain);
     std::printf("(c) transfer of 1,000 rows:           %7.1f ms  (%.2f x one list's show; "
                 "target <= 1)\n",
                 some * 1e3, some / oneShow);
