@@ -276,4 +276,29 @@ TEST(NoCaseStringSetTest, GrowingKeepsEveryEntryOnce) {
     }
 }
 
+// Names met in the order they were added are answered from the entry after the last one found;
+// every other order goes through the table, with the same answers.
+TEST(NoCaseStringSetTest, TheOrderOfLookupsChangesNoAnswer) {
+    NoCaseStringSet set;
+    std::vector<std::u16string> names;
+    for (int index = 0; index < 200; ++index)
+        names.push_back(u"File " + std::u16string(1, static_cast<char16_t>(u'a' + index % 26)) +
+                        std::u16string(index / 26 + 1, u'0'));
+    for (const std::u16string& name : names)
+        set.Add(name.c_str());
+    std::vector<std::size_t> orders[3];
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        orders[0].push_back(index);
+        orders[1].push_back(names.size() - 1 - index);
+        orders[2].insert(orders[2].end(), {index, index, (index * 7) % names.size()});
+    }
+    for (const std::vector<std::size_t>& order : orders) {
+        for (const std::size_t index : order) {
+            EXPECT_TRUE(set.Contains(CString(names[index]).MakeUpper())) << index;
+            EXPECT_FALSE(set.Contains((names[index] + u"x").c_str())) << index;
+            EXPECT_FALSE(set.Contains(names[index].substr(1).c_str())) << index;
+        }
+    }
+}
+
 } // namespace
