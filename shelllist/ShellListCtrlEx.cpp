@@ -153,9 +153,15 @@ BOOL CShellListCtrlEx::TransferItemsFrom(CShellListCtrlEx* source, const CUIntAr
         const CString name = ShellItemDisplayName(record->parentFolder, record->relativeIdList, 0);
         if (!shownNamesRead) {
             shownNamesRead = true;
+            // One buffer for every row: only a text that may have been cut is read again.
             shownNames.Reserve(static_cast<std::size_t>(rowsBefore));
-            for (int row = 0; row < rowsBefore; ++row)
-                shownNames.Add(GetItemText(row, 0));
+            WCHAR text[MAX_PATH];
+            for (int row = 0; row < rowsBefore; ++row) {
+                if (GetItemText(row, 0, text, MAX_PATH) < MAX_PATH - 1)
+                    shownNames.Add(text);
+                else
+                    shownNames.Add(GetItemText(row, 0));
+            }
         }
         if (!shownNames.Contains(name))
             pendingNames.Add(name);
