@@ -65,8 +65,13 @@ BOOL ShellItemNameOf(IShellFolder* folder, LPCITEMIDLIST relativeIdList, SHGDNF 
         return FALSE;
     STRRET text{};
     const bool named = SUCCEEDED(folder->GetDisplayNameOf(relativeIdList, flags, &text));
-    if (named)
+    if (named && text.uType == STRRET_WSTR) {
+        // Into the caller's string, whose room a caller naming many items keeps.
+        name.AsU16String().assign(text.pOleStr ? text.pOleStr : u"");
+        allocator->Free(text.pOleStr);
+    } else if (named) {
         name = NameFromStrRet(text, allocator, relativeIdList);
+    }
     allocator->Release();
     return named ? TRUE : FALSE;
 }

@@ -16,8 +16,10 @@ public:
         : RowAdmission(ExtendedShellItemInfoSize, pending ? LVIS_SELECTED : 0), list(list),
           pending(pending) {}
 
+    // The item's normal display name, as ShellItemDisplayName gives it, in one string for the
+    // whole fill.
     bool Admit(IShellFolder* folder, PCUITEMID_CHILD item) override {
-        const CString name = ShellItemDisplayName(folder, item, FALSE);
+        ShellItemNameOf(folder, item, SHGDN_NORMAL, name);
         return pending ? list.IsPendingName(name) : list.IncludeItemName(name) != FALSE;
     }
     void Inserted(int index) override { list.OnItemAdded(index); }
@@ -25,6 +27,7 @@ public:
 private:
     CShellListCtrlEx& list;
     const bool pending;
+    CString name;
 };
 
 // Numbers the fill for its lifetime; a fill started by a hook inside another gets its own
