@@ -153,6 +153,10 @@ int WideCompareNoCase(LPCWSTR left, LPCWSTR right);
 constexpr WCHAR FoldNoCase(WCHAR character) {
     return character >= u'A' && character <= u'Z' ? static_cast<WCHAR>(character + 32) : character;
 }
+// The C runtime's wide-to-integer conversion: leading white space skipped, an optional sign,
+// then decimal digits up to the first other character; 0 when there are none (or for null).
+// Values beyond an int's range give INT_MAX or INT_MIN.
+int WideToInteger(LPCWSTR text);
 
 template <>
 struct std::hash<CString> {

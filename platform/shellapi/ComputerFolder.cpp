@@ -76,3 +76,7 @@ HRESULT CComputerFolder::NameOfSelf(SHGDNF flags, std::u16string* name) {
     *name = (flags & SHGDN_FORPARSING) ? u"computer:///" : u"Computer";
     return S_OK;
 }
+
+ItemParent CComputerFolder::ParentOfChildren() const {
+    return ItemParent{ParentKind::Computer, {}};
+}

@@ -164,6 +164,14 @@ inline constexpr UINT CMF_EXPLORE = 0x0004;
 inline constexpr UINT CMF_NOVERBS = 0x0008;
 inline constexpr UINT CMF_CANRENAME = 0x0010;
 
+// GetCommandString.
+inline constexpr UINT GCS_VERBA = 0x0000;
+inline constexpr UINT GCS_HELPTEXTA = 0x0001;
+inline constexpr UINT GCS_VALIDATEA = 0x0002;
+inline constexpr UINT GCS_VERBW = 0x0004;
+inline constexpr UINT GCS_HELPTEXTW = 0x0005;
+inline constexpr UINT GCS_VALIDATEW = 0x0006;
+
 struct CMINVOKECOMMANDINFO {
     DWORD cbSize;
     DWORD fMask;

@@ -11,6 +11,7 @@
 #include "platform/shellapi/ShellDiagnostics.h"
 #include "platform/shellapi/TaskAllocator.h"
 #include "platform/win/MemoryApi.h"
+#include "platform/win/MenuApi.h"
 
 namespace {
 
@@ -86,12 +87,14 @@ void ReleasedResourcesTest::SetUp() {
     taskBlocksAtStart = TaskAllocatorLiveBlocks();
     globalBlocksAtStart = GlobalLiveBlocks();
     shellObjectsAtStart = LiveShellObjects();
+    menusAtStart = LiveMenuCount();
 }
 
 void ReleasedResourcesTest::TearDown() {
     EXPECT_EQ(TaskAllocatorLiveBlocks(), taskBlocksAtStart) << "item lists or shell strings leaked";
     EXPECT_EQ(GlobalLiveBlocks(), globalBlocksAtStart) << "item records leaked";
     EXPECT_EQ(LiveShellObjects(), shellObjectsAtStart) << "shell object references leaked";
+    EXPECT_EQ(LiveMenuCount(), menusAtStart) << "pop-up menus leaked";
 }
 
 void PrepareTestEnvironment() {

@@ -1,7 +1,7 @@
 #pragma once
 // What every test process shares: a private HOME with its own XDG folders, made before anything
-// reads the environment, and a fixture base that checks that a test gave back every list, record
-// and shell object that it made.
+// reads the environment, and a fixture base that checks that a test gave back every list, record,
+// shell object and pop-up menu that it made.
 
 #include <gtest/gtest.h>
 
@@ -51,4 +51,5 @@ private:
     long taskBlocksAtStart = 0;
     long globalBlocksAtStart = 0;
     long shellObjectsAtStart = 0;
+    int menusAtStart = 0;
 };

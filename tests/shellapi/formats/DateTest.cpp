@@ -47,6 +47,11 @@ std::string Narrow(const std::u16string& text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toStdString();
 }
 
+// The format the date text follows: the locale's short one with four-digit years.
+QString ShortFormatOf(const QLocale& locale) {
+    return WithFourDigitYears(locale.dateTimeFormat(QLocale::ShortFormat));
+}
+
 class DateTest : public ReleasedResourcesTest {
 protected:
     void SetUp() override {
@@ -364,14 +369,63 @@ TEST_F(DateTest, DateTextIsTheLocalesShortDateAndTime) {
             DATE date = 0;
             ASSERT_TRUE(SystemTimeToVariantTime(&time, &date));
             EXPECT_EQ(Narrow(DateText(date)),
-                      locale.toString(WallTime(time), QLocale::ShortFormat).toStdString())
+                      locale.toString(WallTime(time), ShortFormatOf(locale)).toStdString())
                 << locale.name().toStdString() << " " << Show(time);
         }
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(DateText(44931.0 + 50589.0 / 86400.0), u"1/5/23 2:03 PM");
+    EXPECT_EQ(DateText(44931.0 + 50589.0 / 86400.0), u"1/5/2023 2:03 PM");
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(DateText(44931.0 + 50589.0 / 86400.0), u"05.01.23 14:03");
+    EXPECT_EQ(DateText(44931.0 + 50589.0 / 86400.0), u"05.01.2023 14:03");
+}
+
+// A two-digit year field becomes four digits; everything else stays as the locale has it, so
+// locales that already write four digits keep their pattern.
+TEST_F(DateTest, ShortDatesWriteTheYearInFourDigits) {
+    struct Case {
+        QLocale locale;
+        const char* pattern;
+        const char16_t* text; // 2024-01-15 10:05
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "M/d/yyyy h:mm AP",
+         u"1/15/2024 10:05 AM"},
+        {QLocale(QLocale::German, QLocale::Germany), "dd.MM.yyyy HH:mm", u"15.01.2024 10:05"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "dd/MM/yyyy HH:mm",
+         u"15/01/2024 10:05"},
+        {QLocale(QLocale::Japanese, QLocale::Japan), "yyyy/MM/dd H:mm", u"2024/01/15 10:05"},
+        {QLocale::c(), "d MMM yyyy HH:mm:ss", u"15 Jan 2024 10:05:00"},
+    };
+    const SYSTEMTIME time = Time(2024, 1, 15, 10, 5, 0);
+    DATE date = 0;
+    ASSERT_TRUE(SystemTimeToVariantTime(&time, &date));
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShortFormatOf(c.locale).toStdString(), QString::fromUtf8(c.pattern).toStdString())
+            << c.locale.name().toStdString();
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(Narrow(DateText(date)), Narrow(c.text)) << c.locale.name().toStdString();
+    }
+}
+
+TEST_F(DateTest, OnlyUnquotedTwoDigitYearFieldsWiden) {
+    const struct {
+        const char* format;
+        const char* widened;
+    } cases[] = {
+        {"yy", "yyyy"},
+        {"d.M.yy", "d.M.yyyy"},
+        {"yyyy-MM-dd", "yyyy-MM-dd"},
+        {"y yyy yyyyy", "y yyy yyyyy"},
+        {"'yy' yy", "'yy' yyyy"},
+        {"'it''s yy' yy", "'it''s yy' yyyy"},
+        {"'' yy ''", "'' yyyy ''"},
+        {"yy 'unterminated yy", "yyyy 'unterminated yy"},
+        {"YY dd", "YY dd"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithFourDigitYears(QString::fromUtf8(c.format)).toStdString(), c.widened)
+            << c.format;
 }
 
 TEST_F(DateTest, DateTextRoundsToTheNearestSecond) {
@@ -572,7 +626,7 @@ TEST_F(DateTest, DateTextsAtTheCalendarsEdgesMatchTheLocale) {
             }
             EXPECT_EQ(
                 Narrow(DateText(date)),
-                locale.toString(QDateTime(day, time, Qt::UTC), QLocale::ShortFormat).toStdString())
+                locale.toString(QDateTime(day, time, Qt::UTC), ShortFormatOf(locale)).toStdString())
                 << locale.name().toStdString() << " " << date;
         }
     }
