@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     double plain = 1e30;
     const auto timeShows = [&] {
         double best = 1e30;
-        for (int run = 0; run < 4; ++run) {
+        for (int run = 0; run < 6; ++run) {
             plain = std::min(plain, BestSeconds(1, [&] { PlainListing(folder); }));
             showBoth(emptyText);
             const auto start = Clock::now();
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
         }
         return best;
     };
-    const double some = timeTransfer(1000, 4);
+    const double some = timeTransfer(1000, 5);
     const double all = timeTransfer(otherFiles, 3);
     Scramble(*projectSet);
     const double scrambledShows = timeShows();
