@@ -433,21 +433,24 @@ void ListViewState::SyncSelectionToQt() {
     if (selectedCount == 0) {
         selectionModel->clearSelection();
     } else {
+        // Each run of selected rows as one range of whole rows: widening the ranges to rows
+        // (QItemSelectionModel::Rows) merges every range with all before it, which costs the
+        // square of the runs when many rows are selected apart.
         QItemSelection selection;
         int runStart = -1;
         const int count = static_cast<int>(rows.size());
+        const int lastColumn = std::max(0, ModelColumnCount() - 1);
         for (int row = 0; row <= count; ++row) {
             const bool selected =
                 row < count && (rows[static_cast<size_t>(row)].state & LVIS_SELECTED);
             if (selected && runStart < 0)
                 runStart = row;
             else if (!selected && runStart >= 0) {
-                selection.select(IndexOf(runStart, 0), IndexOf(row - 1, 0));
+                selection.select(IndexOf(runStart, 0), IndexOf(row - 1, lastColumn));
                 runStart = -1;
             }
         }
-        selectionModel->select(selection,
-                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
     }
     SyncCurrentToQt();
 }
