@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/comctl/CommonControls.h"
+#include "platform/comctl/ControlAccessibility.h"
 #include "platform/comctl/ControlClasses.h"
 #include "platform/comctl/ListModel.h"
 #include "platform/comctl/ListViewState.h"
@@ -1066,8 +1067,12 @@ void ListViewState::ApplyStyle(DWORD newStyle) {
     const auto selectionMode = (style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                        : QAbstractItemView::ExtendedSelection;
     tree->setSelectionMode(selectionMode);
-    if (icons)
+    const bool showSelectionAlways = (style & LVS_SHOWSELALWAYS) != 0;
+    tree->SetShowSelectionAlways(showSelectionAlways);
+    if (icons) {
         icons->setSelectionMode(selectionMode);
+        icons->SetShowSelectionAlways(showSelectionAlways);
+    }
     tree->setHeaderHidden((style & LVS_NOCOLUMNHEADER) != 0);
     tree->header()->setSectionsClickable(!(style & LVS_NOSORTHEADER));
     ApplyIconSizes();
@@ -1279,6 +1284,7 @@ namespace {
 QWidget* MakeListView(HWND /*window*/, const CREATESTRUCTW& create, QWidget* parent) {
     auto* view = new ListTreeView(parent);
     ApplyBorder(view, static_cast<DWORD>(create.style), create.dwExStyle);
+    SetControlAccessibleName(view, TextOfCreate(create));
     return view;
 }
 
@@ -1302,6 +1308,8 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return DefWindowProcW(window, message, wParam, lParam);
     }
+    if (message == WM_SETTEXT)
+        SetControlAccessibleName(WidgetOfWindow(window), TextOfMessage(lParam));
     if (!state)
         return DefWindowProcW(window, message, wParam, lParam);
     return state->Handle(message, wParam, lParam);
