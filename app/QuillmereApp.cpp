@@ -13,6 +13,8 @@ CQuillmereApp theApp;
 CQuillmereApp::CQuillmereApp() {
     // Restart by the session's restart service only; no recovery, no autosave.
     restartSupportFlags = RESTART_SUPPORT_RESTART;
+    // The entry that cmake --install puts in share/applications (desktop/quillmere.desktop).
+    desktopFileName = u"quillmere";
 }
 
 const MessageTable* CQuillmereApp::GetMessageTable() const {

@@ -65,49 +65,7 @@ const DialogTemplate selectRootFolderDialog = {
     },
 };
 
-// A folder holding two sheets, the program's two lists.
-const char* const applicationIcon[] = {
-    "32 32 7 1",
-    ". c None",
-    "b c #C08A2E",
-    "w c #FFFFFF",
-    "k c #404040",
-    "g c #8AA4C8",
-    "y c #F2C14E",
-    "o c #9A6A1C",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "......kkkkkkkkkk.kkkkkkkkkk.....",
-    "......kwwwwwwwwk.kwwwwwwwwk.....",
-    "......kwwwwwwwwk.kwwwwwwwwk.....",
-    "..bbbbkwwwwwwwwk.kwwwwwwwwk.....",
-    "..bbbbkwggggggwk.kwggggggwk.....",
-    "..bbbbkwwwwwwwwkbkwwwwwwwwkbbb..",
-    "..bbbbkwwwwwwwwkbkwwwwwwwwkbbb..",
-    "..bbbbkwggggggwkbkwggggggwkbbb..",
-    "..bbbbkwwwwwwwwkbkwwwwwwwwkbbb..",
-    "..bbbbkwwwwwwwwkbkwwwwwwwwkbbb..",
-    "..oooooooooooooooooooooooooooo..",
-    "..oyyyyyyyyyyyyyyyyyyyyyyyyyyo..",
-    "..oyyyyyyyyyyyyyyyyyyyyyyyyyyo..",
-    "..oyyyyyyyyyyyyyyyyyyyyyyyyyyo..",
-    "..oyyyyyyyyyykyyyyyyyyyyyyyyyo..",
-    "..oyyyyyyyyykykyyyyyyyyyyyyyyo..",
-    "..oyyyyyyyykyyykyyyyyyyyyyyyyo..",
-    "..oyyyyyyyyyyyyyyyyyyyyyyyyyyo..",
-    "..oyyyyyyyyyyyyyyyyyyyyyyyyyyo..",
-    "..oyyyyyyyyyyyyyyyyyyyyyyyyyyo..",
-    "..oyyyyyyyyyyyyyyyyyyyyyyyyyyo..",
-    "..oyyyyyyyyyyyyyyyyyyyyyyyyyyo..",
-    "..oyyyyyyyyyyyyyyyyyyyyyyyyyyo..",
-    "..oyyyyyyyyyyyyyyyyyyyyyyyyyyo..",
-    "..oooooooooooooooooooooooooooo..",
-    "................................",
-    "................................",
-    "................................",
-};
+#include "app/ApplicationIcon.xpm"
 
 struct ProgramResources {
     ProgramResources() {

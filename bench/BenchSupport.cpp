@@ -2,13 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
-
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 long PlainListing(const std::string& folder) {
     DIR* directory = ::opendir(folder.c_str());
@@ -27,6 +31,82 @@ long PlainListing(const std::string& folder) {
     }
     ::closedir(directory);
     return count + (bytes < 0 ? 1 : 0);
+}
+
+long ThreadedPlainListing(const std::string& folder, size_t workers) {
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory)
+        return 0;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(directory))
+        if (entry->d_name[0] != '.')
+            names.emplace_back(entry->d_name);
+    constexpr size_t chunkSize = 64;
+    const size_t chunks = (names.size() + chunkSize - 1) / chunkSize;
+    std::atomic<size_t> nextChunk{0};
+    std::atomic<long> count{0};
+    const int fd = ::dirfd(directory);
+    const auto work = [&] {
+        long seen = 0;
+        for (size_t chunk; (chunk = nextChunk.fetch_add(1)) < chunks;) {
+            const size_t end = std::min(names.size(), (chunk + 1) * chunkSize);
+            for (size_t at = chunk * chunkSize; at < end; ++at) {
+                struct stat status;
+                if (::fstatat(fd, names[at].c_str(), &status, 0) == 0)
+                    ++seen;
+            }
+        }
+        count += seen;
+    };
+    std::vector<std::thread> threads;
+    for (size_t index = 0; index < workers; ++index)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    ::closedir(directory);
+    return count.load();
+}
+
+bool RunQuietly(const char* program, const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int started = ::posix_spawn(&child, program, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
+        return false;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+cpu_set_t PinToOneCpu() {
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    ::sched_getaffinity(0, sizeof original, &original);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &original)) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            ::sched_setaffinity(0, sizeof one, &one);
+            break;
+        }
+    }
+    return original;
+}
+
+void RestoreCpus(const cpu_set_t& mask) {
+    ::sched_setaffinity(0, sizeof mask, &mask);
 }
 
 void PrintStatusThreadSetting() {

@@ -1,13 +1,30 @@
 #pragma once
 // What every benchmark shares: the baseline it is measured against and the timing rule.
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 // The baseline: a plain readdir and fstatat pass over a folder, skipping dot names. Returns the
 // entries seen, so the compiler keeps the work.
 long PlainListing(const std::string& folder);
+
+// The same pass with the status reads spread as an enumeration spreads them: the names read
+// first, then chunks of 64 taken in turn by `workers` threads and the calling thread. The
+// baseline for a listing that reads ahead on as many threads.
+long ThreadedPlainListing(const std::string& folder, size_t workers);
+
+// Runs `program` with `arguments` (no shell: any byte may be in them), its output to
+// /dev/null; false when it cannot start or does not exit with 0.
+bool RunQuietly(const char* program, const std::vector<std::string>& arguments);
+
+// Pins the calling thread (and the threads it starts later) to its first allowed CPU and
+// returns the mask it had, for RestoreCpus.
+cpu_set_t PinToOneCpu();
+void RestoreCpus(const cpu_set_t& mask);
 
 // A new temporary root holding "files": `count` files with numbered names of mixed stems and
 // extensions, sizes and modification times spread per file, then `folders` subfolders.

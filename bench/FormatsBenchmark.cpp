@@ -1,6 +1,7 @@
 // The formatting helpers against the Qt calls they stand in for, measured in the same run: type
-// names from the suffix cache against a MIME database look-up, size and date text against
-// QLocale's formatting, and the file status query against a bare stat().
+// names against MIME database look-ups (first look-ups against first, repeated ones against a
+// plain map of the database's answers), size and date text against QLocale's formatting, and
+// the file status query against a bare stat().
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/shellapi/FileNameText.h"
@@ -37,26 +39,64 @@ const std::vector<std::string>& FolderNames() {
     return names;
 }
 
-void BaselineMimeDatabaseTypeName(benchmark::State& state) {
-    const QMimeDatabase database;
-    size_t at = 0;
-    for (auto _ : state) {
-        const std::string& name = FolderNames()[at++ % FolderNames().size()];
-        benchmark::DoNotOptimize(
-            database.mimeTypeForFile(QString::fromStdString(name), QMimeDatabase::MatchExtension)
-                .comment());
-    }
+// Type names, like with like. First look-ups: every name of a folder once, in a process that has
+// looked up none of them (the database itself loaded by an unrelated name), against the MIME
+// database asked for each. Repeated look-ups: the same names again, against the database's
+// answers kept in a plain map by name, as any caller could keep them.
+void WarmMimeDatabase() {
+    static const bool warmed = [] {
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("warm-up.unrelated"),
+                                        QMimeDatabase::MatchExtension);
+        return true;
+    }();
+    benchmark::DoNotOptimize(warmed);
 }
-BENCHMARK(BaselineMimeDatabaseTypeName);
 
-void FileTypeNameCached(benchmark::State& state) {
+void BaselineMimeDatabaseTypeNameFirst(benchmark::State& state) {
+    WarmMimeDatabase();
+    const QMimeDatabase database;
+    for (auto _ : state)
+        for (const std::string& name : FolderNames())
+            benchmark::DoNotOptimize(
+                database
+                    .mimeTypeForFile(QString::fromStdString(name), QMimeDatabase::MatchExtension)
+                    .comment());
+    state.SetItemsProcessed(static_cast<int64_t>(FolderNames().size()));
+}
+// One pass: only the first one is a first look-up.
+BENCHMARK(BaselineMimeDatabaseTypeNameFirst)->Iterations(1);
+
+void FileTypeNameFirst(benchmark::State& state) {
+    WarmMimeDatabase();
+    for (auto _ : state)
+        for (const std::string& name : FolderNames())
+            benchmark::DoNotOptimize(&FileTypeName(name));
+    state.SetItemsProcessed(static_cast<int64_t>(FolderNames().size()));
+}
+BENCHMARK(FileTypeNameFirst)->Iterations(1);
+
+void BaselineMimeDatabaseTypeNameRepeated(benchmark::State& state) {
+    const QMimeDatabase database;
+    std::unordered_map<std::string, QString> known;
+    for (const std::string& name : FolderNames())
+        known.emplace(name, database
+                                .mimeTypeForFile(QString::fromStdString(name),
+                                                 QMimeDatabase::MatchExtension)
+                                .comment());
+    size_t at = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(&known.find(FolderNames()[at++ % FolderNames().size()])->second);
+}
+BENCHMARK(BaselineMimeDatabaseTypeNameRepeated);
+
+void FileTypeNameRepeated(benchmark::State& state) {
     for (const std::string& name : FolderNames())
         FileTypeName(name);
     size_t at = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(&FileTypeName(FolderNames()[at++ % FolderNames().size()]));
 }
-BENCHMARK(FileTypeNameCached);
+BENCHMARK(FileTypeNameRepeated);
 
 void BaselineLocaleSizeText(benchmark::State& state) {
     std::int64_t bytes = 12345678;
@@ -138,7 +178,8 @@ public:
     }
     void PrintRatios() const {
         const std::pair<const char*, const char*> pairs[] = {
-            {"FileTypeNameCached", "BaselineMimeDatabaseTypeName"},
+            {"FileTypeNameFirst/iterations:1", "BaselineMimeDatabaseTypeNameFirst/iterations:1"},
+            {"FileTypeNameRepeated", "BaselineMimeDatabaseTypeNameRepeated"},
             {"SizeText", "BaselineLocaleSizeText"},
             {"DateText", "BaselineLocaleDateText"},
             {"FileStatus", "BaselineStat"},
@@ -147,7 +188,7 @@ public:
             const auto m = nanoseconds.find(measured);
             const auto b = nanoseconds.find(baseline);
             if (m != nanoseconds.end() && b != nanoseconds.end() && b->second > 0)
-                std::printf("%-20s %8.3f x %s\n", measured, m->second / b->second, baseline);
+                std::printf("%-31s %8.3f x %s\n", measured, m->second / b->second, baseline);
         }
     }
 

@@ -1,12 +1,24 @@
-# Warnings are errors everywhere, and every library sees the repository root as include root.
+# Every library warns alike and sees the repository root as include root. Warnings are errors
+# where QUILLMERE_WERROR is on (the project's scripts and CI turn it on): off by default, so that
+# a newer compiler's new warning does not stop a packager's or a user's build.
 add_library(quillmere_options INTERFACE)
-target_compile_options(quillmere_options INTERFACE -Wall -Wextra -Werror)
+target_compile_options(quillmere_options INTERFACE -Wall -Wextra)
+if(QUILLMERE_WERROR)
+    target_compile_options(quillmere_options INTERFACE -Werror)
+endif()
 target_include_directories(quillmere_options INTERFACE ${CMAKE_SOURCE_DIR})
 
 if(QUILLMERE_SANITIZE)
     target_compile_options(quillmere_options INTERFACE
         -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(quillmere_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(QUILLMERE_SANITIZE_THREADS)
+    if(QUILLMERE_SANITIZE)
+        message(FATAL_ERROR "ThreadSanitizer and AddressSanitizer do not build together")
+    endif()
+    target_compile_options(quillmere_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(quillmere_options INTERFACE -fsanitize=thread)
 endif()
 
 # quillmere_library(NAME SOURCES... DEPENDS libs...)

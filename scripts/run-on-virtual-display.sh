@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the built program on a private Xvfb display, waits for its main window by caption and then:
 #   screenshot FILE   writes a PNG of the window to FILE and closes the program with Escape;
-#   escape            presses Escape in the window and checks that the program exits with 0.
+#   escape            checks that the window's class is the one its desktop entry names (so the
+#                     desktop matches the window to the entry), presses Escape in the window and
+#                     checks that the program exits with 0.
 #                     The program runs with a private HOME, so no file of this machine shows.
 # Exits non-zero when the window does not appear, or the program does not end or ends badly.
 set -euo pipefail
@@ -51,6 +53,15 @@ if [[ -z "$window" ]]; then
     exit 1
 fi
 sleep 0.5
+
+if [[ "$mode" == escape ]]; then
+    entry_class=$(sed -n 's/^StartupWMClass=//p' desktop/quillmere.desktop)
+    window_class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\(.*\)"$/\1/p')
+    if [[ -z "$entry_class" || "$window_class" != "$entry_class" ]]; then
+        echo "The window's class \"$window_class\" is not the desktop entry's \"$entry_class\"" >&2
+        exit 1
+    fi
+fi
 
 if [[ "$mode" == screenshot ]]; then
     file=${2:?screenshot needs a file}

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the program and the tests need (only those
 # missing), then configures and builds one build tree. Quick when nothing changed.
-#   scripts/setup.sh [build-dir] [extra cmake arguments...]
+#   scripts/setup.sh [--target name]... [build-dir] [extra cmake arguments...]
+# With --target only those targets are built, else all of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+targets=()
+while [[ "${1:-}" == --target ]]; do
+    targets+=(--target "$2")
+    shift 2
+done
 
 packages=(
     g++ cmake ninja-build pkg-config
@@ -11,6 +18,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils imagemagick
     shared-mime-info adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core xdg-utils
+    trash-cli librsvg2-bin desktop-file-utils appstream dpkg-dev
 )
 
 missing=()
@@ -32,7 +40,8 @@ fi
 
 build_dir=${1:-build}
 shift || true
-if [[ ! -f "$build_dir/build.ninja" ]]; then
-    cmake -S . -B "$build_dir" -G Ninja "$@" >/dev/null
+# The project's own builds treat warnings as errors; a tree made before that setting gets it too.
+if [[ ! -f "$build_dir/build.ninja" ]] || ! grep -q '^QUILLMERE_WERROR:' "$build_dir/CMakeCache.txt"; then
+    cmake -S . -B "$build_dir" -G Ninja -DQUILLMERE_WERROR=ON "$@" >/dev/null
 fi
-cmake --build "$build_dir" --parallel "$(nproc)"
+cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}"

@@ -14,6 +14,8 @@
 #include "platform/shellapi/ShellApi.h"
 #include "platform/win/ImageListApi.h"
 #include "platform/win/MemoryApi.h"
+#include "platform/win/MenuApi.h"
+#include "shell/ShellCommands.h"
 #include "shell/ShellManager.h"
 #include "shelllist/ShellRowSortKeys.h"
 
@@ -66,6 +68,49 @@ CShellManager& Manager() {
     return *ShellManagerInstance;
 }
 
+bool IsMenuMessage(UINT message) {
+    return message == WM_INITMENUPOPUP || message == WM_DRAWITEM || message == WM_MEASUREITEM;
+}
+
+// The pop-up menu of a request, destroyed on every way out.
+class PopupMenu {
+public:
+    PopupMenu() : menu(CreatePopupMenu()) {}
+    ~PopupMenu() {
+        if (menu)
+            DestroyMenu(menu);
+    }
+    PopupMenu(const PopupMenu&) = delete;
+    PopupMenu& operator=(const PopupMenu&) = delete;
+    HMENU Get() const { return menu; }
+
+private:
+    HMENU menu;
+};
+
+template <typename Interface>
+class Reference {
+public:
+    explicit Reference(Interface* object = nullptr) : object(object) {}
+    ~Reference() {
+        if (object)
+            object->Release();
+    }
+    Reference(const Reference&) = delete;
+    Reference& operator=(const Reference&) = delete;
+    Interface* Get() const { return object; }
+    Interface* operator->() const { return object; }
+
+private:
+    Interface* object;
+};
+
+bool IsFolderItem(IShellFolder* folder, LPCITEMIDLIST relativeList) {
+    SFGAOF attributes = SFGAO_FOLDER;
+    return SUCCEEDED(folder->GetAttributesOf(1, &relativeList, &attributes)) &&
+           (attributes & SFGAO_FOLDER);
+}
+
 bool TypeNameOf(const ShellItemInfo* record, SHFILEINFOW& info) {
     return SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0, &info, sizeof info,
                           SHGFI_TYPENAME | SHGFI_PIDL) != 0;
@@ -80,6 +125,7 @@ UINT CShellListCtrl::ChangeCurrentFolderMessage() {
 
 CShellListCtrl::CShellListCtrl() {
     ChangeCurrentFolderMessage();
+    AfterShellCommandMessage();
 }
 
 CShellListCtrl::~CShellListCtrl() {
@@ -98,11 +144,18 @@ const MessageTable* CShellListCtrl::GetMessageTable() const {
     static const MessageTable table = MessageTable::Of<CShellListCtrl>(
         CSortListCtrl::GetMessageTable(), OnMessage(WM_CREATE, &CShellListCtrl::OnCreate),
         OnMessage(WM_DESTROY, &CShellListCtrl::OnDestroy),
-        OnReflectedNotify(LVN_DELETEITEM, &CShellListCtrl::OnDeleteItem));
+        OnReflectedNotify(LVN_DELETEITEM, &CShellListCtrl::OnDeleteItem),
+        OnReflectedNotify(NM_DBLCLK, &CShellListCtrl::OnOpenFocusedItem),
+        OnReflectedNotify(NM_RETURN, &CShellListCtrl::OnOpenFocusedItem),
+        OnMessage(WM_CONTEXTMENU, &CShellListCtrl::OnContextMenu));
     return &table;
 }
 
 LRESULT CShellListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (activeContextMenu && IsMenuMessage(message)) {
+        activeContextMenu->HandleMenuMsg(message, wParam, lParam);
+        return 0;
+    }
     return CSortListCtrl::WindowProc(message, wParam, lParam);
 }
 
@@ -287,10 +340,172 @@ HRESULT CShellListCtrl::ShowFolderPath(LPCWSTR path) {
 }
 
 HRESULT CShellListCtrl::ShowParentFolder() {
-    return E_NOTIMPL;
+    if (!currentFolderIdList)
+        return E_FAIL;
+    CShellManager& manager = Manager();
+    LPITEMIDLIST parentList = nullptr;
+    const int parentCount = manager.MakeParentIdList(currentFolderIdList, &parentList);
+    if (parentCount < 0)
+        return E_FAIL;
+    struct FreeParent {
+        CShellManager& manager;
+        LPITEMIDLIST list;
+        ~FreeParent() { manager.FreeIdList(list); }
+    } freeParent{manager, parentList};
+    if (parentCount == 0) {
+        const ShellItemInfo record{nullptr, parentList, nullptr, 0};
+        return ShowFolder(&record);
+    }
+    IShellFolder* desktop = nullptr;
+    const HRESULT bound = SHGetDesktopFolder(&desktop);
+    if (FAILED(bound))
+        return bound;
+    const Reference<IShellFolder> desktopReference(desktop);
+    const ShellItemInfo record{desktop, parentList, parentList, 0};
+    return ShowFolder(&record);
 }
 
-void CShellListCtrl::OpenItem(int) {}
+void CShellListCtrl::OnOpenFocusedItem(NMHDR*, LRESULT* result) {
+    *result = 0;
+    const int focused = GetNextItem(-1, LVNI_FOCUSED);
+    if (focused >= 0)
+        OpenItem(focused);
+}
+
+void CShellListCtrl::OpenItem(int item) {
+    const ShellItemInfo* record = ItemRecordOf(item);
+    if (!record || !record->parentFolder || !record->relativeIdList)
+        return;
+    record->parentFolder->AddRef();
+    const Reference<IShellFolder> folder(record->parentFolder);
+    if (IsFolderItem(folder.Get(), record->relativeIdList)) {
+        ShowFolder(record);
+        return;
+    }
+    const HWND list = windowHandle;
+    void* handler = nullptr;
+    LPCITEMIDLIST entry = record->relativeIdList;
+    if (FAILED(folder->GetUIObjectOf(list, 1, &entry, IID_IContextMenu, nullptr, &handler)) ||
+        !handler)
+        return;
+    const Reference<IContextMenu> menuHandler(static_cast<IContextMenu*>(handler));
+    const PopupMenu menu;
+    if (!menu.Get() ||
+        FAILED(menuHandler->QueryContextMenu(menu.Get(), 0, FirstShellCommand, LastShellCommand,
+                                             CMF_DEFAULTONLY | CMF_EXPLORE)))
+        return;
+    const UINT command = GetMenuDefaultItem(menu.Get(), FALSE, 0);
+    if (command == 0 || command == static_cast<UINT>(-1))
+        return;
+    const HWND owner = ::GetParent(list);
+    CWaitCursor waitCursor;
+    if (SUCCEEDED(InvokeShellCommand(menuHandler.Get(), owner, command)) && owner &&
+        IsWindow(owner))
+        ::SendMessageW(owner, AfterShellCommandMessage(), command, 0);
+}
+
+LRESULT CShellListCtrl::OnContextMenu(WPARAM, LPARAM lParam) {
+    CShellManager& manager = Manager();
+    if (!manager.shellAllocator)
+        ThrowInvalidArgException();
+    if (activeContextMenu || !currentFolder)
+        return 0;
+    const HWND list = windowHandle;
+    const int selectedCount = static_cast<int>(GetSelectedCount());
+    int clickedRow = -1;
+    POINT menuPoint{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    if (menuPoint.x == -1 && menuPoint.y == -1) {
+        if (selectedCount == 0)
+            return 0;
+        int last = -1;
+        for (int step = 0; step < selectedCount; ++step)
+            last = GetNextItem(last, LVNI_SELECTED);
+        RECT bounds{};
+        if (last >= 0 && GetItemRect(last, &bounds, LVIR_BOUNDS)) {
+            menuPoint = POINT{bounds.left, bounds.bottom + 1};
+            ClientToScreen(list, &menuPoint);
+        }
+    } else {
+        LVHITTESTINFO hit{};
+        hit.pt = menuPoint;
+        ScreenToClient(list, &hit.pt);
+        const int row = HitTest(&hit);
+        if (row < 0 || !(hit.flags & LVHT_ONITEM))
+            return 0; // no menu for the empty part of the list
+        clickedRow = row;
+    }
+    // A clicked row that is not selected gets a menu of its own; a selected one comes first,
+    // then the other selected rows in list order.
+    const bool clickedAlone =
+        clickedRow >= 0 && !(GetItemState(clickedRow, LVIS_SELECTED) & LVIS_SELECTED);
+    const int count = clickedAlone ? 1 : selectedCount;
+    if (count <= 0)
+        return 0;
+    auto* entries = static_cast<LPCITEMIDLIST*>(
+        manager.shellAllocator->Alloc(sizeof(LPCITEMIDLIST) * static_cast<SIZE_T>(count)));
+    if (!entries)
+        ThrowInvalidArgException();
+    struct Cleanup {
+        IMalloc* allocator;
+        LPCITEMIDLIST* entries;
+        ~Cleanup() {
+            if (activeContextMenu)
+                activeContextMenu->Release();
+            activeContextMenu = nullptr;
+            allocator->Free(entries);
+        }
+    } cleanup{manager.shellAllocator, entries};
+
+    const ShellItemInfo* firstRecord = nullptr;
+    int filled = 0;
+    if (clickedRow >= 0) {
+        firstRecord = ItemRecordOf(clickedRow);
+        entries[filled++] = firstRecord ? firstRecord->relativeIdList : nullptr;
+    }
+    for (int row = GetNextItem(-1, LVNI_SELECTED); row >= 0 && filled < count;
+         row = GetNextItem(row, LVNI_SELECTED)) {
+        if (row == clickedRow)
+            continue;
+        const ShellItemInfo* record = ItemRecordOf(row);
+        entries[filled++] = record ? record->relativeIdList : nullptr;
+        if (!firstRecord)
+            firstRecord = record;
+    }
+    while (filled < count)
+        entries[filled++] = nullptr;
+    if (!entries[0])
+        return 0;
+
+    void* handler = nullptr;
+    if (FAILED(currentFolder->GetUIObjectOf(list, static_cast<UINT>(count), entries,
+                                            IID_IContextMenu, nullptr, &handler)) ||
+        !handler)
+        return 0;
+    const Reference<IContextMenu> menuHandler(static_cast<IContextMenu*>(handler));
+    void* second = nullptr;
+    if (FAILED(menuHandler->QueryInterface(IID_IContextMenu2, &second)) || !second)
+        return 0;
+    activeContextMenu = static_cast<IContextMenu2*>(second);
+    const PopupMenu menu;
+    if (!menu.Get() || FAILED(activeContextMenu->QueryContextMenu(menu.Get(), 0, FirstShellCommand,
+                                                                  LastShellCommand, CMF_EXPLORE)))
+        return 0;
+    const auto command = static_cast<UINT>(TrackPopupMenu(
+        menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, menuPoint.x, menuPoint.y, 0, list, nullptr));
+    if (command == 0 || !IsWindow(list))
+        return 0;
+    // The shell has no say over a single folder's default command: the list shows the folder.
+    if (count == 1 && firstRecord && command == GetMenuDefaultItem(menu.Get(), FALSE, 0) &&
+        IsFolderItem(currentFolder, firstRecord->relativeIdList)) {
+        ShowFolder(firstRecord);
+        return 0;
+    }
+    const HWND owner = ::GetParent(list);
+    if (SUCCEEDED(InvokeShellCommand(menuHandler.Get(), owner, command)) && owner &&
+        IsWindow(owner))
+        ::SendMessageW(owner, AfterShellCommandMessage(), command, 0);
+    return 0;
+}
 
 void CShellListCtrl::SetEnumerationFlags(DWORD flags) {
     if (flags == enumerationFlags)
@@ -491,8 +706,8 @@ void CShellListCtrl::FormatDateText(std::int64_t time, CString& text) {
     const std::time_t seconds = static_cast<std::time_t>(time);
     std::tm local{};
     // Years that do not fit the calendar record are no dates at all.
-    if (!LocalCalendarTime(seconds, &local) || local.tm_year + 1900 < 0 ||
-        local.tm_year + 1900 > 0xFFFF) {
+    if (!LocalCalendarTime(seconds, &local) || local.tm_year < -1900 ||
+        local.tm_year > 0xFFFF - 1900) {
         text = invalid;
         return;
     }
@@ -545,17 +760,19 @@ int CShellListCtrl::CompareRowsDirectly(const ShellItemInfo* first, const ShellI
         return CompareNames(first, second);
     case sizeColumn:
     case modifiedColumn: {
+        // An order, so that the sort is one: items without a path or status come first, equal
+        // among themselves, as do folders by Size.
         const ItemStatus one = ReadItemStatus(first);
-        if (!one.hasPath || !one.hasStatus)
-            return -1;
         const ItemStatus two = ReadItemStatus(second);
-        if (!two.hasPath || !two.hasStatus)
-            return 1;
+        const bool oneKnown = one.hasPath && one.hasStatus;
+        const bool twoKnown = two.hasPath && two.hasStatus;
+        if (!oneKnown || !twoKnown)
+            return oneKnown == twoKnown ? 0 : (oneKnown ? 1 : -1);
         if (column == sizeColumn) {
-            if (one.attribute & CFile::directory)
-                return -1;
-            if (two.attribute & CFile::directory)
-                return 1;
+            const bool oneFolder = (one.attribute & CFile::directory) != 0;
+            const bool twoFolder = (two.attribute & CFile::directory) != 0;
+            if (oneFolder || twoFolder)
+                return oneFolder == twoFolder ? 0 : (oneFolder ? -1 : 1);
             return one.size < two.size ? -1 : (one.size > two.size ? 1 : 0);
         }
         const std::int64_t left = one.modificationTime;

@@ -30,7 +30,8 @@ public:
     virtual HRESULT ShowFolder(const ShellItemInfo* record);
     // Any parsing name the Desktop accepts.
     virtual HRESULT ShowFolderPath(LPCWSTR path);
-    // One level up; not available yet (E_NOTIMPL).
+    // Shows the parent of the current folder; E_FAIL (nothing changes) at the Desktop or with no
+    // folder bound.
     virtual HRESULT ShowParentFolder();
     virtual void CreateColumns();
     virtual CString GetColumnText(int item, int column, const ShellItemInfo* record);
@@ -39,7 +40,8 @@ public:
     // time: seconds since 1970-01-01 UTC.
     virtual void FormatDateText(std::int64_t time, CString& text);
     virtual HRESULT FillItems(IShellFolder* folder, LPCITEMIDLIST folderList);
-    // Opening a row; does nothing yet.
+    // Opens a row: a folder is shown in this list, anything else gets the shell's default
+    // command (and the parent "SHELLCTRL_WM_ON_AFTER_SHELL_COMMAND" once it succeeded).
     virtual void OpenItem(int item);
 
     // Stores the SHCONTF flags for EnumObjects and refills at once when they changed.
@@ -64,6 +66,10 @@ protected:
     LRESULT OnCreate(WPARAM wParam, LPARAM lParam);
     void OnDestroy();
     void OnDeleteItem(NMHDR* notification, LRESULT* result);
+    // Double click and Enter open the focused row.
+    void OnOpenFocusedItem(NMHDR* notification, LRESULT* result);
+    // The shell's context menu for the selected rows.
+    LRESULT OnContextMenu(WPARAM wParam, LPARAM lParam);
 
     void BeginRowComparisons(int column) override;
     void EndRowComparisons() override;

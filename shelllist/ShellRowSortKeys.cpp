@@ -186,14 +186,9 @@ bool ShellRowSortKeys::CompareValues(const ShellItemInfo* first, const ShellItem
         return false;
     switch (column) {
     case 1:
-        if (one->status == StatusKind::none)
-            result = -1;
-        else if (two->status == StatusKind::none)
-            result = 1;
-        else if (one->status == StatusKind::folder)
-            result = -1;
-        else if (two->status == StatusKind::folder)
-            result = 1;
+        if (one->status != StatusKind::other || two->status != StatusKind::other)
+            // Declared in the order of Size: no status, folders, files.
+            result = Sign(static_cast<int>(one->status), static_cast<int>(two->status));
         else
             result = SignUnsigned(static_cast<std::uint64_t>(one->value),
                                   static_cast<std::uint64_t>(two->value));
@@ -204,10 +199,8 @@ bool ShellRowSortKeys::CompareValues(const ShellItemInfo* first, const ShellItem
                      : CompareTypeNames(one->typeName, two->typeName);
         return true;
     case 3:
-        if (one->status == StatusKind::none)
-            result = -1;
-        else if (two->status == StatusKind::none)
-            result = 1;
+        if (one->status == StatusKind::none || two->status == StatusKind::none)
+            result = (one->status != StatusKind::none) - (two->status != StatusKind::none);
         else
             result = Sign(one->value, two->value);
         return true;

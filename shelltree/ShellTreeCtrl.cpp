@@ -1,6 +1,5 @@
 #include "shelltree/ShellTreeCtrl.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,10 +7,17 @@
 #include "platform/framework/MessageTable.h"
 #include "platform/framework/WaitCursor.h"
 #include "platform/shellapi/ShellApi.h"
+#include "platform/win/MenuApi.h"
+#include "shell/ShellCommands.h"
 #include "shell/ShellManager.h"
+#include "shelltree/ShellTreeOwnership.h"
+
+using namespace shelltree;
 
 const CRuntimeClass CShellTreeCtrl::classCShellTreeCtrl = {"CShellTreeCtrl",
                                                            &CTreeCtrl::classCTreeCtrl, nullptr};
+
+IContextMenu2* CShellTreeCtrl::activeTreeContextMenu = nullptr;
 
 namespace {
 
@@ -27,28 +33,15 @@ constexpr UINT insertMask =
     TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
 constexpr UINT scrollTime = 100;
 
-template <typename Interface>
-struct ReleaseReference {
-    void operator()(Interface* object) const { object->Release(); }
-};
-using FolderReference = std::unique_ptr<IShellFolder, ReleaseReference<IShellFolder>>;
-using EnumeratorReference = std::unique_ptr<IEnumIDList, ReleaseReference<IEnumIDList>>;
+using MenuHandlerReference = std::unique_ptr<IContextMenu, ReleaseReference<IContextMenu>>;
 
-struct FreeRecord {
-    void operator()(ShellItemInfo* record) const { FreeShellItemInfo(record); }
+struct DestroyPopupMenu {
+    void operator()(HMENU__* menu) const { DestroyMenu(menu); }
 };
-// A record on its way into the tree: freed unless the tree took it.
-using PendingRecord = std::unique_ptr<ShellItemInfo, FreeRecord>;
+using OwnedMenu = std::unique_ptr<HMENU__, DestroyPopupMenu>;
 
-struct FreeList {
-    void operator()(ITEMIDLIST* list) const { ShellManagerInstance->FreeIdList(list); }
-};
-using OwnedIdList = std::unique_ptr<ITEMIDLIST, FreeList>;
-
-CShellManager& RequireShellManager() {
-    if (!ShellManagerInstance)
-        ThrowInvalidArgException();
-    return *ShellManagerInstance;
+bool IsMenuMessage(UINT message) {
+    return message == WM_INITMENUPOPUP || message == WM_DRAWITEM || message == WM_MEASUREITEM;
 }
 
 // Drawing off for a scope; on every exit it comes back on, followed by one full redraw.
@@ -72,7 +65,9 @@ LPWSTR InsertText(const CString& text) {
 
 } // namespace
 
-CShellTreeCtrl::CShellTreeCtrl() : enumerationFlags(SHCONTF_FOLDERS) {}
+CShellTreeCtrl::CShellTreeCtrl() : enumerationFlags(SHCONTF_FOLDERS) {
+    AfterShellCommandMessage();
+}
 
 CShellTreeCtrl::~CShellTreeCtrl() {
     // Once this destructor has run, the deletions of the window's items would reach no handler
@@ -90,8 +85,110 @@ const MessageTable* CShellTreeCtrl::GetMessageTable() const {
         CTreeCtrl::GetMessageTable(), OnMessage(WM_CREATE, &CShellTreeCtrl::OnCreate),
         OnMessage(WM_DESTROY, &CShellTreeCtrl::OnDestroy),
         OnReflectedNotify(TVN_ITEMEXPANDINGW, &CShellTreeCtrl::OnItemExpanding),
-        OnReflectedNotify(TVN_DELETEITEMW, &CShellTreeCtrl::OnDeleteItem));
+        OnReflectedNotify(TVN_DELETEITEMW, &CShellTreeCtrl::OnDeleteItem),
+        OnMessage(WM_RBUTTONDOWN, &CShellTreeCtrl::OnRightButtonDown),
+        OnMessage(WM_CONTEXTMENU, &CShellTreeCtrl::OnContextMenu));
     return &table;
+}
+
+LRESULT CShellTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (activeTreeContextMenu && IsMenuMessage(message)) {
+        activeTreeContextMenu->HandleMenuMsg(message, wParam, lParam);
+        return 0;
+    }
+    return CTreeCtrl::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CShellTreeCtrl::OnRightButtonDown(WPARAM, LPARAM lParam) {
+    SetFocus();
+    if (!IsWindow(windowHandle))
+        return 0;
+    const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    // No item under the point: no selection. The menu follows from the WM_CONTEXTMENU that the
+    // release produces; the control's own right-button handling is not run.
+    SelectItem(HitTest(point));
+    return 0;
+}
+
+LRESULT CShellTreeCtrl::OnContextMenu(WPARAM, LPARAM lParam) {
+    OpenItemContextMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    return 0;
+}
+
+void CShellTreeCtrl::OpenItemContextMenu(POINT point) {
+    if (activeTreeContextMenu)
+        return;
+    HTREEITEM item = nullptr;
+    POINT menuPoint = point;
+    if (point.x == -1 && point.y == -1) {
+        item = GetSelectedItem();
+        if (!item)
+            return;
+        RECT row{};
+        if (GetItemRect(item, &row, FALSE)) {
+            menuPoint = POINT{row.left, row.bottom + 1};
+            ClientToScreen(windowHandle, &menuPoint);
+        }
+    } else {
+        POINT client = point;
+        ScreenToClient(windowHandle, &client);
+        item = HitTest(client);
+        if (!item)
+            return;
+    }
+    TVITEMW query{};
+    query.mask = TVIF_PARAM;
+    query.hItem = item;
+    if (!GetItem(&query) || !query.lParam)
+        return;
+    const auto* record = reinterpret_cast<const ShellItemInfo*>(query.lParam);
+
+    IShellFolder* folderObject = record->parentFolder;
+    if (folderObject) {
+        folderObject->AddRef();
+    } else if (FAILED(SHGetDesktopFolder(&folderObject)) || !folderObject) {
+        ThrowInvalidArgException();
+    }
+    const FolderReference folder(folderObject);
+    const HWND tree = windowHandle;
+    const HWND owner = ::GetParent(tree);
+
+    void* handler = nullptr;
+    LPCITEMIDLIST entry = record->relativeIdList;
+    if (FAILED(folder->GetUIObjectOf(owner, 1, &entry, IID_IContextMenu, nullptr, &handler)) ||
+        !handler)
+        return;
+    const MenuHandlerReference menuHandler(static_cast<IContextMenu*>(handler));
+    const OwnedMenu menu(CreatePopupMenu());
+    if (!menu || FAILED(menuHandler->QueryContextMenu(menu.get(), 0, FirstShellCommand,
+                                                      LastShellCommand, CMF_EXPLORE)))
+        return;
+
+    void* second = nullptr;
+    activeTreeContextMenu = SUCCEEDED(menuHandler->QueryInterface(IID_IContextMenu2, &second))
+                                ? static_cast<IContextMenu2*>(second)
+                                : nullptr;
+    UINT command = 0;
+    {
+        // Cleared on every way out of the menu's loop.
+        struct ClearActive {
+            ~ClearActive() {
+                if (activeTreeContextMenu)
+                    activeTreeContextMenu->Release();
+                activeTreeContextMenu = nullptr;
+            }
+        } clearActive;
+        command = static_cast<UINT>(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON,
+                                                   menuPoint.x, menuPoint.y, 0, tree, nullptr));
+    }
+    if (!IsWindow(tree) || command == 0)
+        return;
+    CWaitCursor waitCursor;
+    const HRESULT invoked = InvokeShellCommand(menuHandler.get(), owner, command);
+    if (SUCCEEDED(invoked) && owner && IsWindow(owner))
+        ::SendMessageW(owner, AfterShellCommandMessage(), command, 0);
+    if (IsWindow(tree))
+        ::SetFocus(tree);
 }
 
 void CShellTreeCtrl::OnAttached() {
@@ -116,6 +213,11 @@ LRESULT CShellTreeCtrl::OnDestroy(WPARAM wParam, LPARAM lParam) {
 }
 
 void CShellTreeCtrl::InitializeTree() {
+    SetSystemImageList();
+    RebuildTree();
+}
+
+void CShellTreeCtrl::SetSystemImageList() {
     std::u16string directory(MAX_PATH, u'\0');
     UINT length = GetWindowsDirectoryW(directory.data(), static_cast<UINT>(directory.size()));
     if (length >= directory.size()) {
@@ -123,16 +225,15 @@ void CShellTreeCtrl::InitializeTree() {
         directory.assign(length + 1, u'\0');
         length = GetWindowsDirectoryW(directory.data(), static_cast<UINT>(directory.size()));
     }
-    if (length > 0 && length < directory.size()) {
-        directory.resize(length);
-        SHFILEINFOW info{};
-        // The list belongs to the system; the tree never destroys it.
-        const auto systemList = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(
-            directory.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
-        if (systemList)
-            SetImageList(systemList, TVSIL_NORMAL);
-    }
-    RebuildTree();
+    if (length == 0 || length >= directory.size())
+        return;
+    directory.resize(length);
+    SHFILEINFOW info{};
+    // The list belongs to the system; the tree never destroys it.
+    const auto systemList = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(
+        directory.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+    if (systemList)
+        SetImageList(systemList, TVSIL_NORMAL);
 }
 
 void CShellTreeCtrl::RebuildTree() {
@@ -142,39 +243,29 @@ void CShellTreeCtrl::RebuildTree() {
 }
 
 BOOL CShellTreeCtrl::InsertDesktopRoot() {
-    CShellManager& manager = RequireShellManager();
-    LPITEMIDLIST desktopList = nullptr;
-    if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktopList)) || !desktopList)
-        return FALSE;
-    OwnedIdList ownedDesktopList(desktopList);
-    IShellFolder* desktopFolder = nullptr;
-    if (FAILED(SHGetDesktopFolder(&desktopFolder)) || !desktopFolder)
-        return FALSE;
-    const FolderReference desktop(desktopFolder);
-
-    PendingRecord record(AllocateShellItemInfo(BaseShellItemInfoSize));
+    FolderReference desktop;
+    PendingRecord record = MakeDesktopRecord(BaseShellItemInfoSize, desktop);
     if (!record)
-        ThrowInvalidArgException();
-    record->relativeIdList = ownedDesktopList.release();
-    record->fullIdList = manager.DuplicateIdList(record->relativeIdList);
+        return FALSE;
+    const HTREEITEM root = InsertRootItem(record.get(), ItemDisplayText(record.get()));
+    if (!root)
+        return FALSE; // the tree refused the item: nobody else would free its record
+    record.release();
+    Expand(root, TVE_EXPAND);
+    return TRUE;
+}
 
-    const CString text = ItemDisplayText(record.get());
+HTREEITEM CShellTreeCtrl::InsertRootItem(ShellItemInfo* record, const CString& text) {
     TVINSERTSTRUCTW insert{};
     insert.hParent = TVI_ROOT;
     insert.hInsertAfter = TVI_LAST;
     insert.item.mask = insertMask;
     insert.item.pszText = InsertText(text);
-    insert.item.iImage = ItemIconIndex(record.get(), FALSE);
-    insert.item.iSelectedImage = ItemIconIndex(record.get(), TRUE);
+    insert.item.iImage = ItemIconIndex(record, FALSE);
+    insert.item.iSelectedImage = ItemIconIndex(record, TRUE);
     insert.item.cChildren = 1;
-    insert.item.lParam = reinterpret_cast<LPARAM>(record.get());
-    const HTREEITEM root = InsertItem(&insert);
-    if (!root)
-        return FALSE; // the tree refused the item: nobody else would free its record
-    record.release();
-
-    Expand(root, TVE_EXPAND);
-    return TRUE;
+    insert.item.lParam = reinterpret_cast<LPARAM>(record);
+    return InsertItem(&insert);
 }
 
 CString CShellTreeCtrl::ItemDisplayText(ShellItemInfo* record) {
@@ -201,6 +292,13 @@ int CShellTreeCtrl::ItemIconIndex(ShellItemInfo* record, BOOL open) {
 
 HRESULT CShellTreeCtrl::FillChildren(HTREEITEM parentItem, IShellFolder* folder,
                                      LPCITEMIDLIST parentAbsoluteList) {
+    const ChildFill fill{BaseShellItemInfoSize, requestedAttributes, expandableAttributes};
+    return FillChildItems(parentItem, folder, parentAbsoluteList, fill, {});
+}
+
+HRESULT CShellTreeCtrl::FillChildItems(HTREEITEM parentItem, IShellFolder* folder,
+                                       LPCITEMIDLIST parentAbsoluteList, const ChildFill& fill,
+                                       const ChildInserted& inserted) {
     if (!folder)
         ThrowInvalidArgException();
     CShellManager& manager = RequireShellManager();
@@ -216,7 +314,7 @@ HRESULT CShellTreeCtrl::FillChildren(HTREEITEM parentItem, IShellFolder* folder,
         if (FAILED(enumerator->Next(1, &child, &fetched)) || fetched == 0)
             break;
         OwnedIdList ownedChild(child);
-        PendingRecord record(AllocateShellItemInfo(BaseShellItemInfoSize));
+        PendingRecord record(AllocateShellItemInfo(fill.recordSize));
         if (!record)
             ThrowInvalidArgException();
         folder->AddRef();
@@ -233,10 +331,10 @@ HRESULT CShellTreeCtrl::FillChildren(HTREEITEM parentItem, IShellFolder* folder,
         insert.item.iImage = ItemIconIndex(record.get(), FALSE);
         insert.item.iSelectedImage = ItemIconIndex(record.get(), TRUE);
 
-        SFGAOF attributes = requestedAttributes;
+        SFGAOF attributes = fill.requestedAttributes;
         LPCITEMIDLIST entry = record->relativeIdList;
         folder->GetAttributesOf(1, &entry, &attributes);
-        insert.item.cChildren = (attributes & expandableAttributes) ? 1 : 0;
+        insert.item.cChildren = (attributes & fill.expandableAttributes) ? 1 : 0;
         if (attributes & SFGAO_SHARE) {
             insert.item.mask |= TVIF_STATE;
             insert.item.stateMask = TVIS_OVERLAYMASK;
@@ -244,8 +342,12 @@ HRESULT CShellTreeCtrl::FillChildren(HTREEITEM parentItem, IShellFolder* folder,
         }
         insert.item.lParam = reinterpret_cast<LPARAM>(record.get());
         // A refused item leaves its record to nobody: it is freed here instead.
-        if (InsertItem(&insert))
-            record.release();
+        const HTREEITEM item = InsertItem(&insert);
+        if (!item)
+            continue;
+        const ShellItemInfo& inTree = *record.release();
+        if (inserted)
+            inserted(item, inTree, attributes);
     }
     return S_OK;
 }
@@ -305,24 +407,31 @@ void CShellTreeCtrl::OnItemExpanding(NMHDR* header, LRESULT* result) {
     const HTREEITEM item = notification->itemNew.hItem;
     *result = 0;
     if (notification->action == TVE_COLLAPSE) {
-        // The selection must not vanish with the children.
-        for (HTREEITEM walk = GetSelectedItem(); walk; walk = GetParentItem(walk))
-            if (walk == item) {
-                SelectItem(item);
-                break;
-            }
+        MoveSelectionOutOf(item);
         // The children go (their records with them) and the next expansion starts afresh.
         Expand(item, TVE_COLLAPSE | TVE_COLLAPSERESET);
     } else if (notification->action == TVE_EXPAND) {
         LoadChildItems(item);
-        if (!GetChildItem(item)) {
-            TVITEMW noButton{};
-            noButton.mask = TVIF_CHILDREN;
-            noButton.hItem = item;
-            noButton.cChildren = 0;
-            SetItem(&noButton);
-        }
+        DropButtonIfChildless(item);
     }
+}
+
+void CShellTreeCtrl::MoveSelectionOutOf(HTREEITEM item) {
+    for (HTREEITEM walk = GetSelectedItem(); walk; walk = GetParentItem(walk))
+        if (walk == item) {
+            SelectItem(item);
+            return;
+        }
+}
+
+void CShellTreeCtrl::DropButtonIfChildless(HTREEITEM item) {
+    if (GetChildItem(item))
+        return;
+    TVITEMW noButton{};
+    noButton.mask = TVIF_CHILDREN;
+    noButton.hItem = item;
+    noButton.cChildren = 0;
+    SetItem(&noButton);
 }
 
 void CShellTreeCtrl::OnDeleteItem(NMHDR* header, LRESULT* result) {

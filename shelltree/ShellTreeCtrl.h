@@ -7,6 +7,8 @@
 // The tree's own notifications come back to it reflected by its parent window, so the parent
 // must be a framework window (a CWnd, usually the dialog).
 
+#include <functional>
+
 #include "platform/framework/String.h"
 #include "platform/framework/TreeCtrl.h"
 #include "platform/shellapi/ShellTypes.h"
@@ -22,6 +24,8 @@ public:
     const CRuntimeClass* GetRuntimeClass() const override;
     static const CRuntimeClass classCShellTreeCtrl;
     const MessageTable* GetMessageTable() const override;
+    // While a tree's context menu is open, the menu messages go to the shell's handler.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // The item's display name, "???" when the shell has none.
     virtual CString ItemDisplayText(ShellItemInfo* record);
@@ -54,16 +58,52 @@ public:
     // The item's record; a null item throws CInvalidArgException.
     ShellItemInfo* ItemRecordOf(HTREEITEM item);
 
+    // Shows the shell's context menu for the item under `point` (screen coordinates), or with
+    // (-1, -1) for the selected item, just below its row; lets the shell carry out the chosen
+    // command and then tells the parent window ("SHELLCTRL_WM_ON_AFTER_SHELL_COMMAND").
+    void OpenItemContextMenu(POINT point);
+
     // What a fill enumerates: folders only.
     SHCONTF enumerationFlags;
 
+    // Set only while a shell tree shows the shell's context menu; one for all trees.
+    static IContextMenu2* activeTreeContextMenu;
+
 protected:
+    // What a fill makes of each entry: records of `recordSize` bytes, the attributes asked of the
+    // folder, and those of them that give an item its expand button.
+    struct ChildFill {
+        SIZE_T recordSize;
+        SFGAOF requestedAttributes;
+        SFGAOF expandableAttributes;
+    };
+    // Runs after each item that the tree took: the item, its record and the attributes that the
+    // folder gave for it.
+    using ChildInserted = std::function<void(HTREEITEM, const ShellItemInfo&, SFGAOF)>;
+    // The fill of FillChildren with the given settings; `inserted` may be empty.
+    HRESULT FillChildItems(HTREEITEM parentItem, IShellFolder* folder,
+                           LPCITEMIDLIST parentAbsoluteList, const ChildFill& fill,
+                           const ChildInserted& inserted);
+    // The system's small image list becomes the tree's normal one.
+    void SetSystemImageList();
+    // Inserts the single root item with `text`, the record's icons, a button and the record as
+    // data; null (the record still the caller's) when the tree refuses it.
+    HTREEITEM InsertRootItem(ShellItemInfo* record, const CString& text);
+
+    // Before a collapse: a selection below the item moves up to it, so that it does not vanish
+    // with the children.
+    void MoveSelectionOutOf(HTREEITEM item);
+    // After an expansion: an item that turned out to have no children loses its button.
+    void DropButtonIfChildless(HTREEITEM item);
+
     void OnAttached() override;
 
     LRESULT OnCreate(WPARAM wParam, LPARAM lParam);
     LRESULT OnDestroy(WPARAM wParam, LPARAM lParam);
     void OnItemExpanding(NMHDR* header, LRESULT* result);
     void OnDeleteItem(NMHDR* header, LRESULT* result);
+    LRESULT OnRightButtonDown(WPARAM wParam, LPARAM lParam);
+    LRESULT OnContextMenu(WPARAM wParam, LPARAM lParam);
 
     // The folder that lists the record's children, one reference for the caller; null when it
     // cannot be bound.

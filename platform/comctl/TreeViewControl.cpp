@@ -419,6 +419,43 @@ BOOL TreeViewControl::Expand(HTREEITEM handle, UINT code, bool byUser) {
     return TRUE;
 }
 
+bool TreeViewControl::ExpandAllBelow(HTREEITEM handle) {
+    // A link that leads back to a folder above it gives a tree without end (the kernel stops
+    // such a path only after forty links, and every folder on the way branches): the walk stops
+    // after this many items, far more than a person reads.
+    constexpr std::size_t itemLimit = 20000;
+    const HWND self = window;
+    std::vector<HTREEITEM> pending{handle};
+    std::size_t visited = 0;
+    // The view learns the new items and expansions once, at the end.
+    if (model)
+        model->Hold();
+    while (!pending.empty() && visited < itemLimit) {
+        const HTREEITEM item = pending.back();
+        pending.pop_back();
+        ++visited;
+        // Items deleted by an owner's answer on the way are passed over.
+        Slot slot = store.Resolve(item);
+        if (slot == TreeItemStore::kNone)
+            continue;
+        if (!store.IsExpanded(slot)) {
+            Expand(item, TVE_EXPAND, true);
+            if (!IsWindow(self))
+                return false; // and with it the model that was held
+            slot = store.Resolve(item);
+            if (slot == TreeItemStore::kNone || !store.IsExpanded(slot))
+                continue;
+        }
+        // Last child first on the stack, so that the walk goes down in the shown order.
+        const std::vector<Slot>& children = store.At(slot).children;
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.push_back(store.HandleOf(*child));
+    }
+    if (model)
+        model->Release();
+    return true;
+}
+
 HTREEITEM TreeViewControl::NextItem(HTREEITEM handle, UINT code) {
     const std::vector<Slot>& top = store.At(TreeItemStore::kRoot).children;
     switch (code) {
@@ -855,6 +892,7 @@ bool TreeViewControl::OnKeyDown(WPARAM key) {
     case VK_NEXT:
     case VK_ADD:
     case VK_SUBTRACT:
+    case VK_MULTIPLY:
     case VK_BACK:
         break;
     default:
@@ -923,6 +961,10 @@ bool TreeViewControl::OnKeyDown(WPARAM key) {
     case VK_SUBTRACT:
         if (caret != TreeItemStore::kNone)
             Expand(caretHandle, TVE_COLLAPSE, true);
+        break;
+    case VK_MULTIPLY:
+        if (caret != TreeItemStore::kNone && !ExpandAllBelow(caretHandle))
+            return false;
         break;
     case VK_BACK:
         if (caret != TreeItemStore::kNone && store.At(caret).parent != TreeItemStore::kRoot)

@@ -29,6 +29,8 @@ private:
     bool DeleteSubtree(Slot slot);
     void DeleteAll();
     BOOL Expand(HTREEITEM handle, UINT code, bool byUser);
+    // Expands the item and every item below it, as the user's; false when the window went away.
+    bool ExpandAllBelow(HTREEITEM handle);
     HTREEITEM NextItem(HTREEITEM handle, UINT code);
     BOOL Select(HTREEITEM handle, UINT action);
     BOOL EnsureVisible(HTREEITEM handle);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QString>
 
 #include "platform/framework/Exceptions.h"
@@ -18,6 +19,11 @@ const CRuntimeClass CWinApp::classCWinApp = {"CWinApp", &CCommandTarget::classCC
 
 CWinApp* GetApp() {
     return currentApplication;
+}
+
+void ApplyDesktopIdentity(const CWinApp& program) {
+    if (program.desktopFileName && *program.desktopFileName)
+        QGuiApplication::setDesktopFileName(QString::fromUtf16(program.desktopFileName));
 }
 
 CWinApp::CWinApp() {

@@ -73,6 +73,9 @@ public:
 
     DWORD restartSupportFlags = 0;
     CWnd* mainWindow = nullptr;
+    // The program's desktop entry, without ".desktop": the desktop matches the program's windows
+    // to it (its name, icon and launcher). Null or empty names none.
+    LPCWSTR desktopFileName = nullptr;
 
 private:
     RestartRegistration restartRegistration;
@@ -83,3 +86,7 @@ private:
 
 // The process's application object, or null.
 CWinApp* GetApp();
+
+// Gives the toolkit's application the program's identity: the desktop entry it names. Called by
+// the entry point once the toolkit's application exists.
+void ApplyDesktopIdentity(const CWinApp& program);

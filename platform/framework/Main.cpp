@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     CWinApp* program = GetApp();
     if (!program)
         return 1;
+    ApplyDesktopIdentity(*program);
     try {
         if (!program->RunStartUp())
             return 0;

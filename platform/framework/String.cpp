@@ -1,6 +1,7 @@
 #include "platform/framework/String.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/framework/Exceptions.h"
 
@@ -225,6 +226,27 @@ int WideCompareNoCase(LPCWSTR left, LPCWSTR right) {
             return difference;
     }
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+int WideToInteger(LPCWSTR text) {
+    if (!text)
+        return 0;
+    const auto isSpace = [](WCHAR character) {
+        return character == u' ' || (character >= u'\t' && character <= u'\r');
+    };
+    while (isSpace(*text))
+        ++text;
+    const bool negative = *text == u'-';
+    if (*text == u'-' || *text == u'+')
+        ++text;
+    // Gathered as a negative number, whose range is the larger one.
+    constexpr long long lowest = std::numeric_limits<int>::min();
+    long long value = 0;
+    for (; *text >= u'0' && *text <= u'9'; ++text)
+        value = std::max(value * 10 - (*text - u'0'), lowest - 1);
+    if (!negative)
+        value = -value;
+    return static_cast<int>(std::clamp<long long>(value, lowest, std::numeric_limits<int>::max()));
 }
 
 CString::CString(LPCWSTR source) : text(ViewOf(source)) {}

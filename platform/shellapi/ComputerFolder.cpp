@@ -50,7 +50,8 @@ HRESULT CComputerFolder::EnumObjects(HWND, SHCONTF flags, IEnumIDList** enumerat
 }
 
 HRESULT CComputerFolder::BindChild(const ItemRecord& record, CShellFolderBase** folder) {
-    if (record.kind != ItemKind::Drive)
+    // A list from outside may name any folder as a drive: only what is mounted now binds.
+    if (record.kind != ItemKind::Drive || !IsCurrentMountPoint(std::string(record.mountPoint)))
         return E_INVALIDARG;
     *folder = new CFileSystemFolder(std::string(record.mountPoint));
     return S_OK;
@@ -75,4 +76,8 @@ HRESULT CComputerFolder::NameOfChild(const ItemRecord& record, SHGDNF flags, std
 HRESULT CComputerFolder::NameOfSelf(SHGDNF flags, std::u16string* name) {
     *name = (flags & SHGDN_FORPARSING) ? u"computer:///" : u"Computer";
     return S_OK;
+}
+
+ItemParent CComputerFolder::ParentOfChildren() const {
+    return ItemParent{ParentKind::Computer, {}};
 }

@@ -14,4 +14,5 @@ protected:
     SFGAOF AttributesOfChild(const ItemRecord& record, SFGAOF requested) override;
     HRESULT NameOfChild(const ItemRecord& record, SHGDNF flags, std::u16string* name) override;
     HRESULT NameOfSelf(SHGDNF flags, std::u16string* name) override;
+    ItemParent ParentOfChildren() const override;
 };

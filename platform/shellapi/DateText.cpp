@@ -6,7 +6,8 @@
 
 namespace {
 
-// The user's short date and time pattern, taken apart again only when the locale changes.
+// The user's short date and time pattern with four-digit years, taken apart again only when the
+// locale changes.
 const DateTimePattern& CurrentShortDateTimePattern() {
     struct Cache {
         QLocale locale;
@@ -18,7 +19,7 @@ const DateTimePattern& CurrentShortDateTimePattern() {
     if (!cache->pattern || current != cache->locale) {
         cache->locale = current;
         cache->pattern = std::make_unique<DateTimePattern>(
-            current, current.dateTimeFormat(QLocale::ShortFormat));
+            current, WithFourDigitYears(current.dateTimeFormat(QLocale::ShortFormat)));
     }
     return *cache->pattern;
 }
@@ -26,7 +27,7 @@ const DateTimePattern& CurrentShortDateTimePattern() {
 } // namespace
 
 // The locale argument and the flags are not read: the text is always the user's short date and
-// time, to the nearest second.
+// time (years in four digits), to the nearest second.
 HRESULT VarBstrFromDate(DATE date, LCID /*locale*/, ULONG /*flags*/, BSTR* text) {
     if (!text)
         return E_POINTER;

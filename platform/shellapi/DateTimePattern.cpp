@@ -64,6 +64,26 @@ bool HasAmPmMarker(QStringView format) {
 
 } // namespace
 
+QString WithFourDigitYears(QStringView format) {
+    QString widened;
+    widened.reserve(format.size() + 2);
+    for (qsizetype i = 0; i < format.size();) {
+        if (format[i] == u'\'') {
+            const qsizetype start = i;
+            ReadQuoted(format, &i);
+            widened += format.mid(start, i - start);
+            continue;
+        }
+        const qsizetype run = RepeatCount(format, i);
+        if (format[i] == u'y' && run == 2)
+            widened += QStringLiteral("yyyy");
+        else
+            widened += format.mid(i, run);
+        i += run;
+    }
+    return widened;
+}
+
 DateTimePattern::DateTimePattern(const QLocale& locale, QStringView format)
     : locale(locale), format(format.toString()), numbers(locale) {
     for (int month = 1; month <= 12; ++month) {

@@ -13,6 +13,10 @@
 #include "platform/shellapi/AutomationDates.h"
 #include "platform/shellapi/LocaleNumberText.h"
 
+// The format with every two-digit year field ("yy", outside quotes) widened to four digits, so
+// that 2000 and 2100 do not look alike; the rest of the format stays as it is.
+QString WithFourDigitYears(QStringView format);
+
 class DateTimePattern {
 public:
     DateTimePattern(const QLocale& locale, QStringView format);

@@ -4,6 +4,7 @@
 #include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/FileSystemAccess.h"
 #include "platform/shellapi/FileSystemFolder.h"
+#include "platform/shellapi/ItemContextMenu.h"
 #include "platform/shellapi/ItemProperties.h"
 #include "platform/shellapi/PathParsing.h"
 #include "platform/shellapi/ShellApi.h"
@@ -144,6 +145,16 @@ HRESULT CDesktopFolder::NameOfChild(const ItemRecord& record, SHGDNF flags, std:
 HRESULT CDesktopFolder::NameOfSelf(SHGDNF flags, std::u16string* name) {
     *name = (flags & SHGDN_FORPARSING) ? WideFromFileName(desktopDirectory) : u"Desktop";
     return S_OK;
+}
+
+ItemParent CDesktopFolder::ParentOfChildren() const {
+    return ItemParent{ParentKind::Desktop, desktopDirectory};
+}
+
+bool CDesktopFolder::SelfAsMenuSubject(MenuSubject* subject) const {
+    subject->isDesktop = true;
+    subject->parent = ItemParent{ParentKind::Desktop, desktopDirectory};
+    return true;
 }
 
 HRESULT SHGetDesktopFolder(IShellFolder** folder) {

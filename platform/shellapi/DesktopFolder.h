@@ -20,6 +20,8 @@ protected:
     SFGAOF AttributesOfChild(const ItemRecord& record, SFGAOF requested) override;
     HRESULT NameOfChild(const ItemRecord& record, SHGDNF flags, std::u16string* name) override;
     HRESULT NameOfSelf(SHGDNF flags, std::u16string* name) override;
+    ItemParent ParentOfChildren() const override;
+    bool SelfAsMenuSubject(MenuSubject* subject) const override;
 
 private:
     // Read once per Desktop object: a changed setting shows in the next SHGetDesktopFolder.

@@ -1,5 +1,7 @@
 #include "platform/shellapi/DirectoryReadAhead.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -18,10 +20,16 @@ size_t StatusWorkerCount() {
         if (end != text && *end == '\0' && value >= 0)
             return static_cast<size_t>(value < 64 ? value : 64);
     }
-    const unsigned hardware = std::thread::hardware_concurrency();
-    if (hardware < 2)
+    // The CPUs this process may run on (taskset, a container's CPU set), not the machine's: on
+    // one CPU the workers would only take turns with the interface thread.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
         return 0;
-    return hardware - 1 < 4 ? hardware - 1 : 4;
+    const int cpus = CPU_COUNT(&allowed);
+    if (cpus < 2)
+        return 0;
+    return cpus - 1 < 4 ? static_cast<size_t>(cpus - 1) : 4;
 }
 
 DirectoryReadAhead::DirectoryReadAhead(DIR* directory, SHCONTF flags)

@@ -81,5 +81,5 @@ private:
 };
 
 // Workers per threaded directory: QUILLMERE_STATUS_THREADS=<n> when set (0: none), else
-// min(4, hardware threads - 1).
+// min(4, CPUs the process may use - 1), by its affinity mask.
 size_t StatusWorkerCount();

@@ -16,7 +16,6 @@
 namespace {
 
 // Type names of the items that have no MIME type of their own.
-const std::u16string folderTypeName = u"Folder";
 const std::u16string systemFolderTypeName = u"System Folder";
 const std::u16string driveTypeName = u"Drive";
 const std::u16string removableDriveTypeName = u"Removable Drive";
@@ -45,7 +44,7 @@ const std::u16string& TypeNameOf(const ResolvedItem& item) {
     const ItemRecord& record = item.record;
     switch (record.kind) {
     case ItemKind::Home:
-        return folderTypeName;
+        return FolderTypeName();
     case ItemKind::Computer:
     case ItemKind::Trash:
         return systemFolderTypeName;
@@ -58,9 +57,17 @@ const std::u16string& TypeNameOf(const ResolvedItem& item) {
     if (const char* mimeType = SpecialMimeType(record))
         return MimeTypeName(mimeType);
     if (record.IsFolder())
-        return folderTypeName;
+        return FolderTypeName();
     return FileTypeName(record.name);
 }
+
+} // namespace
+
+const std::u16string& ItemTypeName(const ResolvedItem& item) {
+    return TypeNameOf(item);
+}
+
+namespace {
 
 int IconOf(const ResolvedItem& item, bool open) {
     if (item.isDesktop)

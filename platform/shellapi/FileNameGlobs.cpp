@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <fstream>
+#include <sstream>
+
+#include "platform/shellapi/FileSystemAccess.h"
 
 namespace {
 
@@ -101,7 +103,7 @@ bool BracketMatches(std::string_view bracket, char c) {
 // The glob files as update-mime-database writes them: "weight:type:pattern[:flags]" in globs2,
 // "type:pattern" in the older globs.
 void ReadGlobFile(const std::string& path, bool weighted, std::vector<std::string>& patterns) {
-    std::ifstream file(path);
+    std::istringstream file(ReadSmallFile(path));
     std::string line;
     while (std::getline(file, line)) {
         if (line.empty() || line[0] == '#')

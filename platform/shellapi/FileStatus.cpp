@@ -263,7 +263,12 @@ HRESULT SHGetDataFromIDListW(IShellFolder* folder, PCUITEMID_CHILD child, int fo
         return S_OK;
     }
     *findData = WIN32_FIND_DATAW{};
-    const std::u16string path = ParsingNameOfChild(folder, child);
+    const bool trashed = !entry && record.raw && record.kind == ItemKind::TrashEntry;
+    // A trashed item reads as the file it is now, in its trash folder's files/.
+    const std::u16string path =
+        trashed ? WideFromFileName(
+                      JoinPath(record.trashDirectory, "files/" + std::string(record.trashFileName)))
+                : ParsingNameOfChild(folder, child);
     if (path.empty() || path[0] != u'/')
         return E_FAIL;
     WIN32_FILE_ATTRIBUTE_DATA attributes;
@@ -275,7 +280,7 @@ HRESULT SHGetDataFromIDListW(IShellFolder* folder, PCUITEMID_CHILD child, int fo
     findData->ftLastWriteTime = attributes.ftLastWriteTime;
     findData->nFileSizeHigh = attributes.nFileSizeHigh;
     findData->nFileSizeLow = attributes.nFileSizeLow;
-    if (entry) {
+    if (entry || trashed) {
         PutWideFromFileName(record.name, findData->cFileName, MAX_PATH);
     } else {
         // Home or a drive: the last component of the path ("/" for the root).
@@ -297,4 +302,22 @@ UINT GetWindowsDirectoryW(LPWSTR buffer, UINT bufferLength) {
         return length + 1;
     std::char_traits<WCHAR>::copy(buffer, root, length + 1);
     return length;
+}
+
+int WideAccess(LPCWSTR path, int mode) {
+    if (!path) {
+        errno = EINVAL;
+        return -1;
+    }
+    return PathAccessible(FileNameFromWide(path), mode) ? 0 : -1;
+}
+
+BOOL PathsNameSameFile(LPCWSTR first, LPCWSTR second) {
+    if (!first || !second)
+        return FALSE;
+    struct stat firstStatus {};
+    struct stat secondStatus {};
+    return StatPath(FileNameFromWide(first), &firstStatus) &&
+           StatPath(FileNameFromWide(second), &secondStatus) &&
+           firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
 }

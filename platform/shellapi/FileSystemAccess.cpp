@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 
 #include "platform/shellapi/CallerPermissions.h"
 
@@ -328,12 +329,18 @@ bool PathAccessible(const std::string& path, int mode) {
     return ::faccessat(parent.Get(), path.c_str() + slash + 1, mode, 0) == 0;
 }
 
-std::string ReadSmallFile(const std::string& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+std::string ReadSmallFile(const std::string& path, size_t limit) {
+    // Looked at before opening: opening some devices does something (a tape rewinds).
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.Valid())
         return {};
-    struct stat status;
-    if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+    // Again on what was opened: the name may have been replaced meanwhile. Files of /proc and
+    // /sys give no size (or a page's): the read itself counts.
+    if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uint64_t>(status.st_size) > limit)
         return {};
     std::string bytes;
     char buffer[8192];
@@ -341,13 +348,22 @@ std::string ReadSmallFile(const std::string& path) {
         const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (got < 0)
+            return {};
+        if (got == 0)
             break;
+        if (bytes.size() + static_cast<size_t>(got) > limit)
+            return {};
         bytes.append(buffer, static_cast<size_t>(got));
-        if (bytes.size() > (1u << 20))
-            break; // no table of ours is this large
     }
     return bytes;
+}
+
+bool AbsentOrRegularFile(const std::string& path) {
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    return S_ISREG(status.st_mode);
 }
 
 std::string PercentDecode(std::string_view text) {

@@ -67,13 +67,22 @@ enum class CaptureResult {
 CaptureResult CaptureEntry(int directoryFd, const char* name, unsigned char dType,
                            EntryFacts* facts, CapturedStatus* status);
 
-// FILETIME ticks (100 ns since 1601) of a Unix time; 0 before 1601.
+// FILETIME ticks (100 ns since 1601) of a Unix time (`nanoseconds` 0 to 999,999,999); 0 before
+// 1601, and the last tick (in the year 30828, no valid date) after what a FILETIME holds: file
+// systems such as tmpfs keep any 64-bit time, and a wrapped value would show and sort as another
+// date.
 inline std::int64_t FileTimeTicksOf(std::int64_t seconds, std::int64_t nanoseconds) {
     constexpr std::int64_t ticksPerSecond = 10'000'000;
     constexpr std::int64_t unixEpochInFileTimeSeconds = 11'644'473'600;
+    constexpr std::int64_t lastTick = INT64_MAX;
+    constexpr std::int64_t lastSecond = lastTick / ticksPerSecond - unixEpochInFileTimeSeconds;
     if (seconds < -unixEpochInFileTimeSeconds)
         return 0;
-    return (seconds + unixEpochInFileTimeSeconds) * ticksPerSecond + nanoseconds / 100;
+    if (seconds > lastSecond)
+        return lastTick;
+    const std::int64_t whole = (seconds + unixEpochInFileTimeSeconds) * ticksPerSecond;
+    const std::int64_t fraction = nanoseconds / 100;
+    return fraction > lastTick - whole ? lastTick : whole + fraction;
 }
 
 // Whether a directory holds at least one subdirectory, cheaply. Where the file system counts
@@ -94,7 +103,15 @@ bool StatPath(const std::string& path, struct stat* status);
 // access(2) for any path length; true when the access is allowed.
 bool PathAccessible(const std::string& path, int mode);
 
-// A whole (small) file's bytes; empty when it cannot be read.
-std::string ReadSmallFile(const std::string& path);
+// The one reader of the files the program reads for its own settings (user dirs, MIME globs,
+// icon theme index files, sysfs flags, mount tables, share definitions, trash info): the whole
+// file's bytes, or empty when it cannot be read. Any of them may be a FIFO, a device or huge in
+// a hostile home folder, so only regular files of at most `limit` bytes are read (a larger one
+// is refused, not cut), and the file is opened without blocking and never as a terminal.
+inline constexpr size_t settingsFileLimit = 8u << 20;
+std::string ReadSmallFile(const std::string& path, size_t limit = settingsFileLimit);
+// Whether nothing is at `path`, or a regular file is (links followed): what Qt's own readers of
+// theme and MIME files may open without blocking.
+bool AbsentOrRegularFile(const std::string& path);
 // "%20" and the like decoded; malformed escapes stay as they are.
 std::string PercentDecode(std::string_view text);

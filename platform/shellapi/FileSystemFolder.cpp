@@ -143,3 +143,7 @@ HRESULT CFileSystemFolder::NameOfChild(const ItemRecord& record, SHGDNF flags,
                                        std::u16string* name) {
     return NameOfEntry(record, std::u16string_view(widePath), flags, name);
 }
+
+ItemParent CFileSystemFolder::ParentOfChildren() const {
+    return asParent;
+}

@@ -27,6 +27,7 @@ protected:
     HRESULT BindChild(const ItemRecord& record, CShellFolderBase** folder) override;
     SFGAOF AttributesOfChild(const ItemRecord& record, SFGAOF requested) override;
     HRESULT NameOfChild(const ItemRecord& record, SHGDNF flags, std::u16string* name) override;
+    ItemParent ParentOfChildren() const override;
 
 private:
     std::string path;

@@ -162,7 +162,28 @@ int IconIndexOf(FileType& type) {
     return index;
 }
 
+// The MIME data's untranslated comment for folders, which Qt answers for languages that have no
+// translation (and for English ones, whose translations say the same); those show "Folder".
+std::u16string FolderTypeNameOfMimeData() {
+    const QMimeType mime = QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory"));
+    const QString comment = mime.isValid() ? mime.comment() : QString();
+    if (comment.isEmpty() || comment == mime.name() ||
+        comment.compare(QLatin1String("folder"), Qt::CaseInsensitive) == 0)
+        return u"Folder";
+    return WideOf(comment);
+}
+
 } // namespace
+
+const std::u16string& FolderTypeName() {
+    // Made once, like every type name: names stay in the language of their first look-up.
+    static const std::u16string* name = new std::u16string(FolderTypeNameOfMimeData());
+    return *name;
+}
+
+std::u16string FolderTypeNameUncached() {
+    return FolderTypeNameOfMimeData();
+}
 
 const std::u16string& FileTypeName(std::string_view fileName) {
     return TypeOfFileName(fileName).name;

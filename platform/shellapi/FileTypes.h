@@ -14,3 +14,6 @@ const std::u16string& FileTypeNameAndIconIndex(std::string_view fileName, int* i
 // The same for a MIME type named directly ("inode/directory", "inode/fifo", ...).
 const std::u16string& MimeTypeName(std::string_view mimeType);
 int MimeTypeIconIndex(std::string_view mimeType);
+// The type name of folders: shared-mime-info's comment for inode/directory in the user's
+// language ("Ordner" in German), "Folder" where the MIME data has no translation for it.
+const std::u16string& FolderTypeName();

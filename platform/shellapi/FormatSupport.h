@@ -14,6 +14,8 @@ long LiveAutomationStrings();
 
 // The type name as the MIME database gives it, bypassing every cache.
 std::u16string FileTypeNameUncached(std::string_view fileName);
+// The folders' type name in the current default locale, bypassing the cache.
+std::u16string FolderTypeNameUncached();
 // Whether the name's answer may be shared by all names of the same suffix (the cache's key), and
 // that key; names that an exact-name or prefix pattern may match have no such key.
 bool FileTypeSuffixKey(std::string_view fileName, std::string_view* key);

@@ -49,6 +49,25 @@ bool ReadCounted(const BYTE*& at, const BYTE* end, std::string_view* out) {
     return true;
 }
 
+// An absolute path without NUL and without ".." components; `plain` also refuses empty and "."
+// components (mount points are written so; trash folders come from settings as typed).
+bool IsAbsolutePathInPlace(std::string_view path, bool plain) {
+    if (path.empty() || path.front() != '/' || std::memchr(path.data(), '\0', path.size()))
+        return false;
+    if (path.size() == 1)
+        return true;
+    for (size_t at = 1;;) {
+        const size_t slash = path.find('/', at);
+        const std::string_view component =
+            path.substr(at, slash == std::string_view::npos ? std::string_view::npos : slash - at);
+        if (component == ".." || (plain && (component.empty() || component == ".")))
+            return false;
+        if (slash == std::string_view::npos)
+            return true;
+        at = slash + 1;
+    }
+}
+
 // Writes the block of `size` bytes (CapturedStatusSize).
 void WriteStatusBlock(BYTE* at, size_t size, const CapturedStatus& status) {
     std::memcpy(at, &status.lastWrite, 8);
@@ -95,19 +114,27 @@ bool ReadItemRecord(const SHITEMID* record, ItemRecord* out) {
             at += block;
         }
         name = rest();
-        if (name.empty())
+        if (!IsPlainEntryName(name))
             return false;
         break;
     case ItemKind::Drive:
-        if (!ReadCounted(at, end, &mountPoint) || mountPoint.empty())
+        if (!ReadCounted(at, end, &mountPoint) || !IsAbsolutePathInPlace(mountPoint, true))
             return false;
         name = rest();
+        if (std::memchr(name.data(), '\0', name.size()))
+            return false;
         break;
     case ItemKind::TrashEntry:
         if (!ReadCounted(at, end, &trashDirectory) || !ReadCounted(at, end, &trashFileName) ||
-            trashFileName.empty())
+            !IsPlainEntryName(trashFileName))
+            return false;
+        if (!IsAbsolutePathInPlace(trashDirectory.substr(0, 2) == "~/" ? trashDirectory.substr(1)
+                                                                        : trashDirectory,
+                                   false))
             return false;
         name = rest();
+        if (std::memchr(name.data(), '\0', name.size()) || name.find('/') != name.npos)
+            return false;
         break;
     default:
         return false;

@@ -109,7 +109,20 @@ struct ItemRecord {
     bool Has(BYTE flag) const { return (flags & flag) != 0; }
 };
 
+// A name that stands for one entry of its folder: not empty, not "." or "..", without "/" or
+// NUL. Lists may come from outside (the clipboard, saved roots); a name like "../etc" would
+// lead out of its folder, and one with a NUL would be cut where a path is passed on.
+inline bool IsPlainEntryName(std::string_view name) {
+    if (name.empty() || (name[0] == '.' && (name.size() == 1 || (name.size() == 2 && name[1] == '.'))))
+        return false;
+    return !std::memchr(name.data(), '/', name.size()) &&
+           !std::memchr(name.data(), '\0', name.size());
+}
+
 // Reads the record at `record`; false when it is not a well-formed record of this namespace.
+// Entry names and trashed items' names must be plain (IsPlainEntryName), mount points absolute
+// paths without empty, "." or ".." components or NUL, and trash folders absolute (or "~/")
+// without ".." or NUL; whether a drive's mount point is mounted is its binding's question.
 bool ReadItemRecord(const SHITEMID* record, ItemRecord* out);
 // The captured status of a record; false when it carries none.
 bool ReadCapturedStatus(const ItemRecord& record, CapturedStatus* status);
@@ -147,8 +160,11 @@ std::string MakeTrashEntryRecord(std::string_view trashDirectory, std::string_vi
         start += CapturedStatusSize(header, static_cast<BYTE>(head >> 24));
     if (size <= start)
         return false;
+    const std::string_view entryName(reinterpret_cast<const char*>(bytes + start), size - start);
+    if (!IsPlainEntryName(entryName))
+        return false;
     *flags = static_cast<BYTE>(header & ~ItemFlag::Status);
-    *name = std::string_view(reinterpret_cast<const char*>(bytes + start), size - start);
+    *name = entryName;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/shellapi/FileSystemAccess.h"
 #include "platform/shellapi/NaturalOrder.h"
 #include "platform/shellapi/Shares.h"
+#include "platform/shellapi/Trash.h"
 #include "platform/shellapi/UserDirectories.h"
 
 namespace {
@@ -385,7 +386,7 @@ std::u16string ParsingNameOf(const ItemRecord& record, const ItemParent& parent)
     case ItemKind::Trash:
         return u"trash:///";
     case ItemKind::TrashEntry:
-        return u"trash:///" + WideFromFileName(record.trashFileName);
+        return u"trash:///" + InFolderParsingNameOf(record);
     default:
         return WideFromName(FileSystemPathOf(record, parent).value_or(std::string()));
     }
@@ -402,7 +403,8 @@ std::u16string InFolderParsingNameOf(const ItemRecord& record) {
     case ItemKind::Drive:
         return WideFromFileName(record.mountPoint);
     case ItemKind::TrashEntry:
-        return WideFromFileName(record.trashFileName);
+        return WideFromFileName(TrashItemInFolderName(std::string(record.trashDirectory),
+                                                      std::string(record.trashFileName)));
     case ItemKind::Entry:
         break;
     }

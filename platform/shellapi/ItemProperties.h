@@ -60,6 +60,8 @@ std::u16string NormalNameOf(const ItemRecord& record);
 std::u16string ParsingNameOf(const ItemRecord& record, const ItemParent& parent);
 // The parsing name relative to the parent: what the parent's ParseDisplayName takes.
 std::u16string InFolderParsingNameOf(const ItemRecord& record);
+// The type name that SHGFI_TYPENAME gives ("Folder", "PNG image", "System Folder", ...).
+const std::u16string& ItemTypeName(const ResolvedItem& item);
 // The path of an item in the file system; none for virtual items and trashed items.
 std::optional<std::string> FileSystemPathOf(const ItemRecord& record, const ItemParent& parent);
 

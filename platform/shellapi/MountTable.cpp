@@ -6,7 +6,7 @@
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <set>
 #include <sstream>
 
@@ -59,16 +59,55 @@ bool HasOption(const std::string& options, const std::string& name) {
     return false;
 }
 
-const std::set<std::string>& SystemFileSystems() {
-    static const std::set<std::string> types = {
-        "autofs",      "binfmt_misc", "bpf",           "cgroup",   "cgroup2",  "configfs",
-        "debugfs",     "devfs",       "devpts",        "devtmpfs", "efivarfs", "fuse.gvfsd-fuse",
-        "fuse.portal", "fusectl",     "hugetlbfs",     "mqueue",   "nfsd",     "nsfs",
-        "overlay",     "proc",        "pstore",        "ramfs",    "rootfs",   "rpc_pipefs",
-        "securityfs",  "selinuxfs",   "squashfs",      "sysfs",    "tmpfs",    "tracefs",
-        "usbfs",       "ecryptfs",    "fuse.snapfuse", "zram",     "cgroupfs",
+// GLib's system file systems (g_unix_is_system_fs_type), then kernel and desktop-service file
+// systems newer than that list, which hold no user files either.
+bool IsSystemFileSystem(const std::string& type) {
+    static const std::set<std::string> glibTypes = {
+        "adfs",     "afs",        "auto",        "autofs",    "autofs4",   "cgroup",   "configfs",
+        "cxfs",     "debugfs",    "devfs",       "devpts",    "devtmpfs",  "ecryptfs", "fdescfs",
+        "fusectl",  "gfs",        "gfs2",        "gpfs",      "hugetlbfs", "kernfs",   "linprocfs",
+        "linsysfs", "lustre",     "lustre_lite", "mfs",       "mqueue",    "ncpfs",    "nfsd",
+        "nullfs",   "ocfs2",      "overlay",     "proc",      "procfs",    "pstore",   "ptyfs",
+        "rootfs",   "rpc_pipefs", "securityfs",  "selinuxfs", "sysfs",     "tmpfs",    "usbfs",
     };
-    return types;
+    static const std::set<std::string> newerTypes = {
+        "binfmt_misc", "bpf",     "cgroup2",         "cgroupfs",
+        "efivarfs",    "tracefs", "fuse.gvfsd-fuse", "fuse.portal",
+    };
+    return glibTypes.count(type) != 0 || newerTypes.count(type) != 0;
+}
+
+// GLib's system device paths (g_unix_is_system_device_path): exact names, so a loop device
+// ("/dev/loop0", a mounted disk image) is a device like any other.
+bool IsSystemDevicePath(const std::string& source) {
+    static const std::set<std::string> sources = {"none", "sunrpc",    "devpts",
+                                                  "nfsd", "/dev/loop", "/dev/vn"};
+    return sources.count(source) != 0;
+}
+
+// GLib's system-internal mount paths (g_unix_is_mount_path_system_internal): the top-level
+// system folders themselves, anything below /dev, /proc and /sys, and gvfs's own mount.
+bool IsSystemMountPath(const std::string& path) {
+    static const std::set<std::string> topLevel = {
+        "/",        "/bin",   "/boot", "/dev", "/etc", "/home", "/lib",    "/lib64",
+        "/libexec", "/media", "/mnt",  "/net", "/opt", "/proc", "/rescue", "/root",
+        "/run",     "/sbin",  "/srv",  "/sys", "/tmp", "/usr",  "/var",
+    };
+    static const std::set<std::string> deeper = {
+        "/compat/linux/proc", "/compat/linux/sys", "/live/cow",  "/live/image",    "/usr/X11R6",
+        "/usr/local",         "/usr/obj",          "/usr/ports", "/usr/src",       "/usr/xobj",
+        "/var/crash",         "/var/local",        "/var/log",   "/var/log/audit", "/var/mail",
+        "/var/run",           "/var/tmp",
+    };
+    if (topLevel.count(path) || deeper.count(path))
+        return true;
+    for (const char* prefix : {"/dev/", "/proc/", "/sys/"}) {
+        if (path.compare(0, std::strlen(prefix), prefix) == 0)
+            return true;
+    }
+    const std::string gvfs = "/.gvfs";
+    return path.size() >= gvfs.size() &&
+           path.compare(path.size() - gvfs.size(), gvfs.size(), gvfs) == 0;
 }
 
 bool StartsWithDirectory(const std::string& path, const std::string& directory) {
@@ -134,7 +173,7 @@ std::string LabelOfDevice(const std::string& source) {
 }
 
 bool FileSaysOne(const std::string& path) {
-    std::ifstream file(path);
+    std::istringstream file(ReadSmallFile(path));
     std::string value;
     return (file >> value) && value == "1";
 }
@@ -195,6 +234,7 @@ std::vector<MountEntry> ParseMountInfo(const std::string& text) {
             continue;
         MountEntry entry;
         entry.device = fields[2];
+        entry.root = DecodeOctalEscapes(fields[3]);
         entry.mountPoint = WithoutTrailingSlash(DecodeOctalEscapes(fields[4]));
         entry.readOnly = HasOption(fields[5], "ro");
         entry.fileSystemType = fields[separator + 1];
@@ -236,16 +276,18 @@ bool FindMountOption(const std::string& options, const std::string& name, std::s
     return false;
 }
 
+bool IsSystemInternalMount(const MountEntry& entry) {
+    // A mount whose root is not its file system's root is a bind mount of a subfolder (or a
+    // btrfs subvolume): the folder is shown where it really lies.
+    return IsSystemFileSystem(entry.fileSystemType) || IsSystemDevicePath(entry.source) ||
+           IsSystemMountPath(entry.mountPoint) || entry.root != "/";
+}
+
 bool IsVisibleVolume(const MountEntry& entry, const VolumeRules& rules) {
     const std::string& path = entry.mountPoint;
     if (path.empty() || path[0] != '/' || path == "/")
         return false;
-    if (SystemFileSystems().count(entry.fileSystemType))
-        return false;
-    if (entry.source.compare(0, 9, "/dev/loop") == 0)
-        return false;
-    if (path.find("/.") != std::string::npos)
-        return false;
+    // The administrator's word in fstab comes first, as for the desktop's volume monitor.
     const auto fstab = rules.fstabOptions.find(path);
     if (fstab != rules.fstabOptions.end()) {
         if (HasOption(fstab->second, "x-gvfs-hide"))
@@ -253,11 +295,24 @@ bool IsVisibleVolume(const MountEntry& entry, const VolumeRules& rules) {
         if (HasOption(fstab->second, "x-gvfs-show"))
             return true;
     }
+    if (IsSystemInternalMount(entry))
+        return false;
+    if (path.find("/.") != std::string::npos)
+        return false;
     const bool userPlace =
         StartsWithDirectory(path, "/media") ||
         (!rules.userName.empty() && StartsWithDirectory(path, "/run/media/" + rules.userName)) ||
         (rules.home != "/" && StartsWithDirectory(path, rules.home));
     return userPlace && rules.readable && rules.readable(path);
+}
+
+bool IsCurrentMountPoint(const std::string& mountPoint) {
+    if (mountPoint == "/")
+        return true;
+    for (const MountEntry& entry : ParseMountInfo(ReadSmallFile(MountTablePath())))
+        if (entry.mountPoint == mountPoint)
+            return true;
+    return false;
 }
 
 std::vector<Drive> ListDrives() {

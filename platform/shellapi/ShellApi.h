@@ -44,6 +44,13 @@ BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, FILETIME* localTime);
 // only where the system call fails.
 inline constexpr int GetFileExInfoStandard = 0;
 BOOL GetFileAttributesExW(LPCWSTR path, int infoLevel, WIN32_FILE_ATTRIBUTE_DATA* data);
+// The C runtime's access test on a path of any length: 0 when `mode` (0 for existence, else
+// R_OK, W_OK, X_OK) is allowed, -1 with errno set otherwise. A relative path starts from the
+// current directory.
+int WideAccess(LPCWSTR path, int mode);
+// Whether two paths lead to the same file (links followed): the same device and inode. FALSE
+// when either cannot be read.
+BOOL PathsNameSameFile(LPCWSTR first, LPCWSTR second);
 // SHGDFIL_FINDDATA: what GetFileAttributesExW gives for the child's path, as of the listing
 // that made the child where it captured the status (times it did not keep are the last-write
 // time), else read now. cFileName is the name cut to MAX_PATH - 1 characters: never a path.

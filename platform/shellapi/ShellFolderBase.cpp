@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/shellapi/ItemContextMenu.h"
 #include "platform/shellapi/ItemProperties.h"
 #include "platform/shellapi/NaturalOrder.h"
 #include "platform/shellapi/ShellApi.h"
@@ -157,11 +158,43 @@ HRESULT CShellFolderBase::GetAttributesOf(UINT count, PCUITEMID_CHILD_ARRAY list
     return S_OK;
 }
 
-HRESULT CShellFolderBase::GetUIObjectOf(HWND, UINT, PCUITEMID_CHILD_ARRAY, REFIID, UINT*,
-                                        void** object) {
-    if (object)
-        *object = nullptr;
-    return E_NOTIMPL;
+HRESULT CShellFolderBase::GetUIObjectOf(HWND owner, UINT count, PCUITEMID_CHILD_ARRAY lists,
+                                        REFIID iid, UINT*, void** object) {
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (!(iid == IID_IContextMenu || iid == IID_IContextMenu2 || iid == IID_IUnknown))
+        return E_NOINTERFACE;
+    if (count == 0 || !lists)
+        return E_INVALIDARG;
+    std::vector<MenuSubject> subjects;
+    subjects.reserve(count);
+    for (UINT index = 0; index < count; ++index) {
+        MenuSubject subject;
+        if (!lists[index])
+            return E_INVALIDARG;
+        if (IsEmptyList(lists[index])) {
+            if (!SelfAsMenuSubject(&subject))
+                return E_INVALIDARG;
+        } else {
+            CShellFolderBase* folder = nullptr;
+            ItemRecord record;
+            const HRESULT found = FolderOfLastRecord(lists[index], &folder, &record);
+            if (FAILED(found))
+                return found;
+            subject.parent = folder->ParentOfChildren();
+            folder->Release();
+            subject.record.assign(reinterpret_cast<const char*>(record.raw), record.size);
+            subject.record.append(2, '\0');
+        }
+        subjects.push_back(std::move(subject));
+    }
+    *object = static_cast<IContextMenu2*>(new CItemContextMenu(std::move(subjects), owner));
+    return S_OK;
+}
+
+bool CShellFolderBase::SelfAsMenuSubject(MenuSubject*) const {
+    return false;
 }
 
 HRESULT CShellFolderBase::GetDisplayNameOf(PCUITEMID_CHILD list, SHGDNF flags, STRRET* name) {

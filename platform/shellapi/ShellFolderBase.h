@@ -6,7 +6,10 @@
 #include <string>
 
 #include "platform/shellapi/ItemIdFormat.h"
+#include "platform/shellapi/ItemProperties.h"
 #include "platform/shellapi/ShellDiagnostics.h"
+
+struct MenuSubject;
 
 class CShellFolderBase : public IShellFolder, public CountedShellObject {
 public:
@@ -26,6 +29,7 @@ public:
                        PCUIDLIST_RELATIVE second) final;
     HRESULT CreateViewObject(HWND owner, REFIID iid, void** object) override;
     HRESULT GetAttributesOf(UINT count, PCUITEMID_CHILD_ARRAY lists, SFGAOF* attributes) override;
+    // IID_IContextMenu and IID_IContextMenu2: the context menu of the items (ItemContextMenu.h).
     HRESULT GetUIObjectOf(HWND owner, UINT count, PCUITEMID_CHILD_ARRAY lists, REFIID iid,
                           UINT* reserved, void** object) override;
     HRESULT GetDisplayNameOf(PCUITEMID_CHILD list, SHGDNF flags, STRRET* name) override;
@@ -42,6 +46,11 @@ protected:
     virtual HRESULT NameOfChild(const ItemRecord& record, SHGDNF flags, std::u16string* name) = 0;
     // The folder's own name, asked for with the empty list.
     virtual HRESULT NameOfSelf(SHGDNF flags, std::u16string* name);
+    // What this folder is to its children, for their context menus.
+    virtual ItemParent ParentOfChildren() const = 0;
+    // The folder itself as a context menu's item, asked for with the empty list; false when it
+    // has no menu of its own.
+    virtual bool SelfAsMenuSubject(MenuSubject* subject) const;
 
 private:
     // The folder that holds a list's last record (this one for a one-record list), with a

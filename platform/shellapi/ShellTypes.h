@@ -103,7 +103,7 @@ inline constexpr SFGAOF SFGAO_HASPROPSHEET = 0x00000040;
 inline constexpr SFGAOF SFGAO_LINK = 0x00010000;
 inline constexpr SFGAOF SFGAO_SHARE = 0x00020000;
 inline constexpr SFGAOF SFGAO_READONLY = 0x00040000;
-inline constexpr SFGAOF SFGAO_GHOSTED = 0x00080000;
+inline constexpr SFGAOF SFGAO_GHOSTED = 0x00008000;
 inline constexpr SFGAOF SFGAO_HIDDEN = 0x00080000;
 inline constexpr SFGAOF SFGAO_DISPLAYATTRMASK = 0x000FC000;
 inline constexpr SFGAOF SFGAO_REMOVABLE = 0x02000000;
@@ -163,6 +163,14 @@ inline constexpr UINT CMF_VERBSONLY = 0x0002;
 inline constexpr UINT CMF_EXPLORE = 0x0004;
 inline constexpr UINT CMF_NOVERBS = 0x0008;
 inline constexpr UINT CMF_CANRENAME = 0x0010;
+
+// GetCommandString.
+inline constexpr UINT GCS_VERBA = 0x0000;
+inline constexpr UINT GCS_HELPTEXTA = 0x0001;
+inline constexpr UINT GCS_VALIDATEA = 0x0002;
+inline constexpr UINT GCS_VERBW = 0x0004;
+inline constexpr UINT GCS_HELPTEXTW = 0x0005;
+inline constexpr UINT GCS_VALIDATEW = 0x0006;
 
 struct CMINVOKECOMMANDINFO {
     DWORD cbSize;

@@ -6,10 +6,13 @@
 #include <QStandardPaths>
 #include <QStyle>
 
+#include <set>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 
 #include "platform/shellapi/EmblemIconEngine.h"
+#include "platform/shellapi/FileSystemAccess.h"
 #include "platform/win/ImageListQt.h"
 
 namespace {
@@ -19,6 +22,24 @@ bool HasTheme(const QStringList& searchPaths, const QString& theme) {
         if (QFileInfo::exists(path + u'/' + theme + QStringLiteral("/index.theme")))
             return true;
     return false;
+}
+
+// The themes an index.theme names on its "Inherits=" line.
+std::vector<std::string> InheritedThemes(const std::string& index) {
+    std::istringstream lines(index);
+    std::vector<std::string> themes;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Inherits=", 0) != 0)
+            continue;
+        std::istringstream names(line.substr(9));
+        for (std::string name; std::getline(names, name, ',');) {
+            name.erase(0, name.find_first_not_of(" \t\r"));
+            name.erase(name.find_last_not_of(" \t\r") + 1);
+            if (!name.empty() && name.find('/') == std::string::npos && name != "." && name != "..")
+                themes.push_back(name);
+        }
+    }
+    return themes;
 }
 
 // Without a desktop session (and always on the offscreen platform) Qt knows no icon theme.
@@ -38,9 +59,16 @@ void SetUpIconTheme() {
     for (const QString& data : dataDirs.split(u':', Qt::SkipEmptyParts))
         add(data + QStringLiteral("/icons"));
     add(QStringLiteral("/usr/share/pixmaps"));
+    const QString desktopTheme = QIcon::themeName();
+    std::vector<std::string> candidates;
+    for (const QString& path : paths)
+        candidates.push_back(path.toStdString());
+    paths.clear();
+    for (const std::string& path : IconSearchPathsSafeToRead(
+             candidates, {desktopTheme.toStdString(), "Adwaita", "hicolor"}))
+        paths.append(QString::fromStdString(path));
     QIcon::setThemeSearchPaths(paths);
 
-    const QString desktopTheme = QIcon::themeName();
     if (desktopTheme.isEmpty() || desktopTheme == QStringLiteral("hicolor") ||
         !HasTheme(paths, desktopTheme))
         QIcon::setThemeName(QStringLiteral("Adwaita"));
@@ -122,6 +150,33 @@ SystemLists& Lists() {
 }
 
 } // namespace
+
+std::vector<std::string> IconSearchPathsSafeToRead(const std::vector<std::string>& paths,
+                                                   std::vector<std::string> themes) {
+    std::vector<bool> safe(paths.size(), true);
+    std::set<std::string> seen;
+    // Breadth first over the inheritance, each theme once: a theme may name itself.
+    for (size_t next = 0; next < themes.size() && next < 64; ++next) {
+        const std::string theme = themes[next];
+        if (theme.empty() || !seen.insert(theme).second)
+            continue;
+        for (size_t index = 0; index < paths.size(); ++index) {
+            const std::string folder = paths[index] + "/" + theme;
+            if (!AbsentOrRegularFile(folder + "/index.theme") ||
+                !AbsentOrRegularFile(folder + "/icon-theme.cache")) {
+                safe[index] = false;
+                continue;
+            }
+            for (std::string& inherited : InheritedThemes(ReadSmallFile(folder + "/index.theme")))
+                themes.push_back(std::move(inherited));
+        }
+    }
+    std::vector<std::string> kept;
+    for (size_t index = 0; index < paths.size(); ++index)
+        if (safe[index])
+            kept.push_back(paths[index]);
+    return kept;
+}
 
 void PrepareIconTheme() {
     static const bool prepared = [] {

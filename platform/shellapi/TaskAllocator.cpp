@@ -24,8 +24,16 @@ public:
         *object = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override { return references > 0 ? --references : 0; }
+    // Lists are freed on any thread, so references are taken and dropped there too.
+    ULONG AddRef() override { return references.fetch_add(1, std::memory_order_relaxed) + 1; }
+    ULONG Release() override {
+        ULONG count = references.load(std::memory_order_relaxed);
+        do {
+            if (count == 0)
+                return 0;
+        } while (!references.compare_exchange_weak(count, count - 1, std::memory_order_relaxed));
+        return count - 1;
+    }
 
     void* Alloc(SIZE_T bytes) override {
         if (refusing.load(std::memory_order_relaxed))
@@ -68,7 +76,7 @@ public:
 
 private:
     BlockHeap heap{0x5441534B424C4F4Bull};
-    ULONG references = 0;
+    std::atomic<ULONG> references{0};
 };
 
 // Constant-initialised and trivially destroyed: lists may be freed by any constructor or

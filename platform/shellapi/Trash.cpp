@@ -8,6 +8,7 @@
 
 #include "platform/shellapi/FileSystemAccess.h"
 #include "platform/shellapi/MountTable.h"
+#include "platform/shellapi/TrashWriter.h"
 #include "platform/shellapi/UserDirectories.h"
 
 namespace {
@@ -50,6 +51,9 @@ void ListOneTrash(const std::string& trashDirectory, std::vector<TrashedItem>* i
         TrashedItem item;
         item.trashDirectory = trashDirectory;
         item.fileName = std::string(infoName.substr(0, infoName.size() - infoSuffix.size()));
+        // "..trashinfo" would name the files/ folder itself.
+        if (!IsPlainEntryName(item.fileName))
+            continue;
         EntryFacts facts;
         if (!ClassifyEntry(files.Get(), item.fileName.c_str(), DT_UNKNOWN, &facts))
             continue; // an info file whose item is gone
@@ -96,6 +100,12 @@ std::vector<std::string> TrashDirectories() {
     return directories;
 }
 
+std::vector<TrashedItem> ListTrashedItemsIn(const std::string& trashDirectory) {
+    std::vector<TrashedItem> items;
+    ListOneTrash(trashDirectory, &items);
+    return items;
+}
+
 std::vector<TrashedItem> ListTrashedItems() {
     std::vector<TrashedItem> items;
     for (const std::string& directory : TrashDirectories())
@@ -112,9 +122,24 @@ bool TrashHasItems() {
 }
 
 std::string OriginalNameFromTrashInfo(const std::string& text) {
+    std::string path = ParseTrashInfo(text).originalPath;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // No name of a file: the item keeps its name in files/.
+    if (!IsPlainEntryName(name))
+        return {};
+    return name;
+}
+
+TrashInfo ParseTrashInfo(const std::string& text) {
+    TrashInfo info;
     std::istringstream lines(text);
     std::string line;
     bool inGroup = false;
+    bool havePath = false;
+    bool haveDate = false;
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -122,16 +147,75 @@ std::string OriginalNameFromTrashInfo(const std::string& text) {
             inGroup = line == "[Trash Info]";
             continue;
         }
-        if (!inGroup || line.compare(0, 5, "Path=") != 0)
+        if (!inGroup)
             continue;
-        std::string path = PercentDecode(std::string_view(line).substr(5));
-        while (path.size() > 1 && path.back() == '/')
-            path.pop_back();
-        const size_t slash = path.rfind('/');
-        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        if (name == "." || name == ".." || name == "/")
-            return {};
-        return name;
+        if (!havePath && line.compare(0, 5, "Path=") == 0) {
+            info.originalPath = PercentDecode(std::string_view(line).substr(5));
+            havePath = true;
+        } else if (!haveDate && line.compare(0, 13, "DeletionDate=") == 0) {
+            info.deletionDate = line.substr(13);
+            haveDate = true;
+        }
     }
-    return {};
+    return info;
+}
+
+TrashInfo ReadTrashInfo(const std::string& trashDirectory, const std::string& fileName) {
+    return ParseTrashInfo(
+        ReadSmallFile(trashDirectory + "/info/" + fileName + std::string(infoSuffix)));
+}
+
+std::string TrashVolumeTop(const std::string& trashDirectory) {
+    if (trashDirectory == HomeTrashDirectory())
+        return {};
+    const size_t slash = trashDirectory.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    const std::string parent = slash == 0 ? "/" : trashDirectory.substr(0, slash);
+    if (trashDirectory.compare(slash + 1, 7, ".Trash-") == 0)
+        return parent;
+    // $top/.Trash/$uid
+    const size_t upper = parent.rfind('/');
+    if (upper == std::string::npos || parent.compare(upper + 1, std::string::npos, ".Trash") != 0)
+        return {};
+    return upper == 0 ? "/" : parent.substr(0, upper);
+}
+
+std::string OriginalPathOf(const std::string& trashDirectory, const std::string& fileName) {
+    const std::string path = ReadTrashInfo(trashDirectory, fileName).originalPath;
+    if (path.empty() || path[0] == '/')
+        return path;
+    const std::string top = TrashVolumeTop(trashDirectory);
+    return top.empty() ? std::string() : JoinPath(top, path);
+}
+
+std::string TrashItemInFolderName(const std::string& trashDirectory, const std::string& fileName) {
+    if (trashDirectory == HomeTrashDirectory())
+        return EncodeTrashInfoPath(fileName);
+    const std::string path = JoinPath(trashDirectory, "files/" + fileName);
+    return EncodeTrashInfoPath(std::string_view(path).substr(1));
+}
+
+bool ParseTrashItemInFolderName(std::string_view name, std::string* trashDirectory,
+                                std::string* fileName) {
+    const std::string decoded = PercentDecode(name);
+    const size_t slash = decoded.rfind('/');
+    if (slash == std::string::npos) {
+        *trashDirectory = HomeTrashDirectory();
+        *fileName = decoded;
+    } else {
+        constexpr std::string_view files = "/files";
+        const std::string folder = "/" + decoded.substr(0, slash);
+        if (folder.size() <= files.size() ||
+            folder.compare(folder.size() - files.size(), files.size(), files) != 0)
+            return false;
+        *trashDirectory = folder.substr(0, folder.size() - files.size());
+        *fileName = decoded.substr(slash + 1);
+    }
+    if (fileName->empty() || *fileName == "." || *fileName == "..")
+        return false;
+    for (const std::string& known : TrashDirectories())
+        if (known == *trashDirectory)
+            return true;
+    return false;
 }

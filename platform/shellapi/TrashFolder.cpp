@@ -14,8 +14,12 @@ std::string RecordOf(const TrashedItem& item) {
 
 } // namespace
 
-std::string FindTrashedItemRecord(const std::string& fileName) {
-    for (const TrashedItem& item : ListTrashedItems()) {
+std::string FindTrashedItemRecord(std::string_view inFolderName) {
+    std::string trashDirectory;
+    std::string fileName;
+    if (!ParseTrashItemInFolderName(inFolderName, &trashDirectory, &fileName))
+        return {};
+    for (const TrashedItem& item : ListTrashedItemsIn(trashDirectory)) {
         if (item.fileName == fileName)
             return RecordOf(item);
     }
@@ -87,4 +91,8 @@ HRESULT CTrashFolder::NameOfChild(const ItemRecord& record, SHGDNF flags, std::u
 HRESULT CTrashFolder::NameOfSelf(SHGDNF flags, std::u16string* name) {
     *name = (flags & SHGDN_FORPARSING) ? u"trash:///" : u"Trash";
     return S_OK;
+}
+
+ItemParent CTrashFolder::ParentOfChildren() const {
+    return ItemParent{ParentKind::Trash, {}};
 }

@@ -2,6 +2,8 @@
 // The trash: the trashed items of every trash folder, under their original names. They have no
 // file-system path and cannot be opened as folders (a trashed folder lists as an item).
 
+#include <string_view>
+
 #include "platform/shellapi/ShellFolderBase.h"
 
 class CTrashFolder final : public CShellFolderBase {
@@ -15,7 +17,8 @@ protected:
     SFGAOF AttributesOfChild(const ItemRecord& record, SFGAOF requested) override;
     HRESULT NameOfChild(const ItemRecord& record, SHGDNF flags, std::u16string* name) override;
     HRESULT NameOfSelf(SHGDNF flags, std::u16string* name) override;
+    ItemParent ParentOfChildren() const override;
 };
 
-// The record of the trashed item named (by its name in files/) in the trash, or "".
-std::string FindTrashedItemRecord(const std::string& fileName);
+// The record of the trashed item of this in-folder parsing name (TrashItemInFolderName), or "".
+std::string FindTrashedItemRecord(std::string_view inFolderName);

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
+
+#include "platform/shellapi/FileSystemAccess.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ bool IsDirectory(const std::string& path) {
 // syntax: a double-quoted value, "$HOME" at its start, backslash escapes.
 std::string ValueFromUserDirs(const std::string& configHome, const std::string& key,
                               const std::string& home) {
-    std::ifstream file(configHome + "/user-dirs.dirs", std::ios::binary);
+    std::istringstream file(ReadSmallFile(configHome + "/user-dirs.dirs"));
     std::string line;
     std::string found;
     while (std::getline(file, line)) {

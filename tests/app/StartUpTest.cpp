@@ -4,7 +4,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "app/QuillmereApp.h"
 #include "app/Resources.h"
@@ -64,6 +66,14 @@ TEST_F(StartUpTest, EveryWayOfClosingTheDialogEndsTheStartUp) {
         EXPECT_EQ(theApp.mainWindow, nullptr);
         EXPECT_EQ(LiveWindowCount(), 0);
     }
+}
+
+TEST_F(StartUpTest, TheProgramNamesTheDesktopEntryThatIsInstalled) {
+    ASSERT_NE(theApp.desktopFileName, nullptr);
+    const std::u16string name = theApp.desktopFileName;
+    const std::filesystem::path entry = std::filesystem::path(QUILLMERE_DESKTOP_DIR) /
+                                        (std::string(name.begin(), name.end()) + ".desktop");
+    EXPECT_TRUE(std::filesystem::is_regular_file(entry)) << entry;
 }
 
 TEST_F(StartUpTest, TheApplicationSupportsRestartOnly) {

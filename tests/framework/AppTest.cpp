@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <filesystem>
 #include <set>
@@ -115,6 +116,29 @@ TEST(CWinAppTest, RegistryKeyNamesTheOrganisationAndWritesNothing) {
               QStringLiteral("Local Wizard-Generated Applications"));
     EXPECT_EQ(FilesBelow(TestHomeDirectory()), before);
     EXPECT_THROW(application.SetRegistryKey(nullptr), CInvalidArgException);
+}
+
+TEST(CWinAppTest, DesktopIdentityNamesTheProgramsDesktopEntry) {
+    struct Case {
+        LPCWSTR desktopFileName;
+        QString expected;
+    };
+    // Each case starts from "earlier"; a program that names no entry leaves it alone.
+    const Case cases[] = {
+        {u"quillmere", QStringLiteral("quillmere")},
+        {u"org.example.Other", QStringLiteral("org.example.Other")},
+        {u"", QStringLiteral("earlier")},
+        {nullptr, QStringLiteral("earlier")},
+    };
+    const QString before = QGuiApplication::desktopFileName();
+    for (const auto& c : cases) {
+        QGuiApplication::setDesktopFileName(QStringLiteral("earlier"));
+        CWinApp application;
+        application.desktopFileName = c.desktopFileName;
+        ApplyDesktopIdentity(application);
+        EXPECT_EQ(QGuiApplication::desktopFileName(), c.expected) << c.expected.toStdString();
+    }
+    QGuiApplication::setDesktopFileName(before);
 }
 
 TEST(CWinAppTest, RunReturnsAtOnceWithoutAMainWindow) {

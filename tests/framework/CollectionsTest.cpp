@@ -16,8 +16,11 @@ std::u16string Text(const CString& value) {
 
 std::u16string Joined(const CStringArray& array) {
     std::u16string joined;
-    for (INT_PTR index = 0; index < array.GetSize(); ++index)
-        joined += (index ? u"," : u"") + Text(array[index]);
+    for (INT_PTR index = 0; index < array.GetSize(); ++index) {
+        if (index)
+            joined += u',';
+        joined += Text(array[index]);
+    }
     return joined;
 }
 

@@ -60,6 +60,30 @@ TEST(CStringTest, CompareNoCaseFoldsOnlyAsciiLetters) {
     EXPECT_LT(WideCompareNoCase(nullptr, u"a"), 0);
 }
 
+TEST(CStringTest, WideToIntegerReadsTheLeadingDecimalNumber) {
+    const struct {
+        LPCWSTR text;
+        int value;
+    } cases[] = {
+        {u"17*", 17},
+        {u"  -5*", -5},
+        {u"+8", 8},
+        {u"\t\n42x", 42},
+        {u"*", 0},
+        {u"", 0},
+        {u"- 3", 0},
+        {u"0017", 17},
+        {u"2147483647", 2147483647},
+        {u"2147483648", 2147483647},
+        {u"-2147483648", -2147483647 - 1},
+        {u"-99999999999999999999", -2147483647 - 1},
+        {u"\u0661\u0662", 0},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(WideToInteger(entry.text), entry.value) << "case " << (&entry - cases);
+    EXPECT_EQ(WideToInteger(nullptr), 0);
+}
+
 TEST(CStringTest, CompareIsExactCodeUnitOrder) {
     EXPECT_NE(CString(u"Folder").Compare(u"folder"), 0);
     EXPECT_LT(CString(u"B").Compare(u"a"), 0);

@@ -1,7 +1,6 @@
 // Filling a shell list: rows, column texts, icons and states, the two ways a window gets its
 // set-up, showing and refreshing folders, and what failures leave behind.
 
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,6 +147,70 @@ TEST_F(ShellListFillTest, DatesOutsideTheCalendarShowInvalidDateTime) {
     EXPECT_EQ(DateText(*list, year10000), u"Invalid DateTime");
     // The year 50, before the first year an automation date holds.
     EXPECT_EQ(DateText(*list, -60'589'000'000), u"Invalid DateTime");
+}
+
+// A folder on a file system that keeps any 64-bit time (tmpfs), or "" where there is none.
+std::string FolderKeepingAnyTime(const std::string& fixture) {
+    for (const std::string& base : {fixture, std::string("/dev/shm")}) {
+        char folder[] = "quillmere-far-XXXXXX";
+        const std::string pattern = base + "/" + folder;
+        std::vector<char> path(pattern.begin(), pattern.end());
+        path.push_back('\0');
+        if (!::mkdtemp(path.data()))
+            continue;
+        const std::string made(path.data());
+        const std::string probe = made + "/probe";
+        WriteFixtureFile(probe);
+        SetModified(probe, std::int64_t{1} << 62);
+        struct stat status;
+        if (::stat(probe.c_str(), &status) == 0 && status.st_mtime == std::int64_t{1} << 62) {
+            ::unlink(probe.c_str());
+            return made;
+        }
+        std::filesystem::remove_all(made);
+    }
+    return {};
+}
+
+// Times beyond what a file time holds are no dates: they show "Invalid DateTime" and sort
+// after every real date, equal among themselves.
+TEST_F(ShellListFillTest, FarFutureTimesShowInvalidDateTimeAndSortLast) {
+    const std::string root = FolderKeepingAnyTime(Fixture("far"));
+    if (root.empty())
+        GTEST_SKIP() << "no file system here keeps times beyond the year 2446";
+    const struct {
+        const char* name;
+        std::int64_t seconds;
+    } files[] = {
+        {"a-2^40.txt", std::int64_t{1} << 40},
+        {"b-2^62.txt", std::int64_t{1} << 62},
+        {"c-max.txt", INT64_MAX},
+        {"d-now.txt", someTime},
+        {"e-10000.txt", 253'402'387'200}, // a file time, but no date
+        {"f-1970.txt", 0},
+    };
+    for (const auto& file : files) {
+        WriteFixtureFile(root + "/" + file.name);
+        SetModified(root + "/" + file.name, file.seconds);
+    }
+    const HRESULT shown = Show(*list, root);
+    std::filesystem::remove_all(root);
+    ASSERT_EQ(shown, S_OK);
+    for (const char* far : {"a-2^40.txt", "b-2^62.txt", "c-max.txt", "e-10000.txt"}) {
+        const std::string name(far);
+        EXPECT_EQ(CellOf(*list, std::u16string(name.begin(), name.end()), 3), u"Invalid DateTime")
+            << far;
+    }
+    EXPECT_EQ(CellOf(*list, u"d-now.txt", 3), DateText(*list, someTime));
+    EXPECT_EQ(CellOf(*list, u"f-1970.txt", 3), DateText(*list, 0));
+    ClickColumn(*list, 3);
+    EXPECT_EQ(ColumnTexts(*list, 0),
+              (std::vector<std::u16string>{u"f-1970.txt", u"d-now.txt", u"e-10000.txt",
+                                           u"a-2^40.txt", u"b-2^62.txt", u"c-max.txt"}));
+    // Whatever seconds a caller gives, the text is a date or says that it is none.
+    for (std::int64_t seconds : {std::int64_t{1} << 40, std::int64_t{1} << 62, INT64_MAX,
+                                 INT64_MIN, std::int64_t{67'768'036'191'676'799}})
+        EXPECT_EQ(DateText(*list, seconds), u"Invalid DateTime") << seconds;
 }
 
 TEST_F(ShellListFillTest, VirtualItemsShowOnlyNameAndType) {
@@ -309,19 +372,19 @@ TEST_F(ShellListFillTest, AFolderThatCannotBeEnumeratedLeavesAnEmptyListStillBou
     ASSERT_EQ(Show(*list, root), S_OK);
     ASSERT_GT(list->GetItemCount(), 0);
     const int before = parent.folderChanges;
-    {
-        UnreadableFolder guard(root + "/locked");
-        ASSERT_TRUE(guard.Effective());
+    UnreadableFolder guard(root + "/locked");
+    ASSERT_TRUE(guard.Run([&] {
         const HRESULT result = Show(*list, root + "/locked");
         EXPECT_TRUE(FAILED(result)) << std::hex << result;
         EXPECT_EQ(list->GetItemCount(), 0);
         EXPECT_TRUE(list->currentFolder);
         EXPECT_EQ(parent.folderChanges, before);
         EXPECT_EQ(list->sortColumn, 0);
-    }
-    // Readable again: a refresh tries the same folder once more.
-    EXPECT_EQ(list->RefreshFolder(), S_OK);
-    EXPECT_EQ(ColumnTexts(*list, 0), (std::vector<std::u16string>{u"secret.txt"}));
+        // Readable again: a refresh tries the same folder once more.
+        guard.Restore();
+        EXPECT_EQ(list->RefreshFolder(), S_OK);
+        EXPECT_EQ(ColumnTexts(*list, 0), (std::vector<std::u16string>{u"secret.txt"}));
+    }));
 }
 
 TEST_F(ShellListFillTest, AFailedBindKeepsTheOldRowsAndUnbindsTheFolder) {

@@ -7,10 +7,15 @@
 #include <QWindow>
 
 #include "platform/win/ResourceApi.h"
+#include "shell/ShellCommands.h"
 
 LRESULT ParentWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == CShellListCtrl::ChangeCurrentFolderMessage()) {
         ++folderChanges;
+        return 0;
+    }
+    if (message == AfterShellCommandMessage()) {
+        afterCommands.push_back(wParam);
         return 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);

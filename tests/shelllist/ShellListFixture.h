@@ -23,6 +23,8 @@ class ParentWindow : public CWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     int folderChanges = 0;
+    // wParam of each "SHELLCTRL_WM_ON_AFTER_SHELL_COMMAND".
+    std::vector<WPARAM> afterCommands;
 };
 
 class ShellListTest : public NamespaceTest {

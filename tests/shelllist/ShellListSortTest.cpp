@@ -142,6 +142,38 @@ TEST_F(ShellListDesktopSortTest, ModifiedPutsItemsWithoutAPathFirstThenTimes) {
     EXPECT_EQ(names[8], u"Home");
 }
 
+// Size and Modified are orders: each pair answers opposite ways round, and two folders (Size)
+// or two items without a path compare equal, so a stable sort keeps them in their name order.
+TEST_F(ShellListDesktopSortTest, SizeAndModifiedAreOrdersThatKeepTheNameOrderOfEquals) {
+    const int count = list->GetItemCount();
+    for (int column : {1, 3}) {
+        for (bool keyed : {false, true}) {
+            if (keyed)
+                list->BeginRowComparisons(column);
+            for (int first = 0; first < count; ++first)
+                for (int second = 0; second < count; ++second) {
+                    const LPARAM one = list->GetItemData(first);
+                    const LPARAM two = list->GetItemData(second);
+                    EXPECT_EQ(list->CompareRows(one, two, column),
+                              -list->CompareRows(two, one, column))
+                        << "column " << column << (keyed ? ", keyed" : "") << ", rows "
+                        << Bytes(list->GetItemText(first, 0).GetString()) << " and "
+                        << Bytes(list->GetItemText(second, 0).GetString());
+                }
+            if (keyed)
+                list->EndRowComparisons();
+        }
+    }
+    ClickColumn(*list, 1);
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Computer", u"Trash", u"Home", u"folder a",
+                                                    u"folder b", u"small.txt", u"middle.png",
+                                                    u"same.txt", u"large.txt"}));
+    ClickColumn(*list, 1);
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"large.txt", u"middle.png", u"same.txt",
+                                                    u"small.txt", u"Home", u"folder a",
+                                                    u"folder b", u"Computer", u"Trash"}));
+}
+
 TEST_F(ShellListDesktopSortTest, TypeOrdersByTheTypeNamesIgnoringCase) {
     ClickColumn(*list, 2);
     const std::vector<std::u16string> types = ColumnTexts(*list, 2);

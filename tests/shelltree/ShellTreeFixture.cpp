@@ -1,12 +1,24 @@
 #include "tests/shelltree/ShellTreeFixture.h"
 
+#include <QTest>
+#include <QWidget>
+
 #include "platform/win/WindowWidgets.h"
+#include "shell/ShellCommands.h"
 
 const MessageTable* TreeParentWindow::GetMessageTable() const {
     static const MessageTable table = MessageTable::Of<TreeParentWindow>(
         CWnd::GetMessageTable(),
         OnNotify(TVN_SELCHANGEDW, kTreeId, &TreeParentWindow::OnSelectionChanged));
     return &table;
+}
+
+LRESULT TreeParentWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == AfterShellCommandMessage()) {
+        afterCommands.push_back(wParam);
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 void TreeParentWindow::OnSelectionChanged(NMHDR* header, LRESULT* result) {
@@ -49,6 +61,14 @@ BOOL ShellTreeTest::CreateTree(CShellTreeCtrl& made, UINT id) {
                          rect, &parent, id);
 }
 
+void ShellTreeTest::ShowParentWindow() {
+    parent.ShowWindow(SW_SHOW);
+    QWidget* top = WidgetOfWindow(parent.windowHandle);
+    ASSERT_TRUE(top);
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+}
+
 std::string ShellTreeTest::DesktopPath(const std::string& relative) const {
     const std::string path = desktop + "/" + relative;
     MakeFixtureFolder(path);
@@ -58,6 +78,34 @@ std::string ShellTreeTest::DesktopPath(const std::string& relative) const {
 void ShellTreeTest::MountVolume(const std::string& mountPoint) {
     MakeFixtureFolder(mountPoint);
     SetMountInfo("50 22 8:65 / " + mountPoint + " rw - ext4 /dev/sde1 rw\n");
+}
+
+RecordingTreeEx::~RecordingTreeEx() {
+    if (windowHandle && IsWindow(windowHandle))
+        DestroyWindow();
+    if (removedAfterwards)
+        *removedAfterwards = removed;
+}
+
+void RecordingTreeEx::OnItemAdded(HTREEITEM item, const CString& path) {
+    added.push_back({item, path.AsU16String()});
+}
+
+void RecordingTreeEx::OnItemRemoved(HTREEITEM item, DWORD_PTR userWord) {
+    // The record is still there when the hook runs.
+    EXPECT_EQ(ItemRecordOf(item)->userWord, userWord);
+    removed.push_back({item, userWord});
+}
+
+HRESULT RecordingTreeEx::FillChildren(HTREEITEM parentItem, IShellFolder* folder,
+                                      LPCITEMIDLIST parentAbsoluteList) {
+    fills.push_back(parentItem);
+    return CShellTreeCtrlEx::FillChildren(parentItem, folder, parentAbsoluteList);
+}
+
+void ShellTreeExTest::SetUp() {
+    ShellTreeTest::SetUp();
+    tree = std::make_unique<RecordingTreeEx>();
 }
 
 std::vector<std::u16string> ChildTexts(CShellTreeCtrl& tree, HTREEITEM item) {

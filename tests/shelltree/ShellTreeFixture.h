@@ -14,17 +14,21 @@
 #include "platform/framework/Wnd.h"
 #include "shell/ShellManager.h"
 #include "shelltree/ShellTreeCtrl.h"
+#include "shelltree/ShellTreeCtrlEx.h"
 #include "tests/shellapi/namespace/NamespaceFixture.h"
 
 inline constexpr UINT kTreeId = 1001;
 
 // A top-level framework window: it reflects its children's notifications and logs the tree's
-// selection changes.
+// selection changes and the shell commands it hears of.
 class TreeParentWindow : public CWnd {
 public:
     const MessageTable* GetMessageTable() const override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     std::vector<HTREEITEM> selectionChanges;
+    // wParam of each "SHELLCTRL_WM_ON_AFTER_SHELL_COMMAND".
+    std::vector<WPARAM> afterCommands;
 
 private:
     void OnSelectionChanged(NMHDR* header, LRESULT* result);
@@ -40,6 +44,8 @@ protected:
     BOOL CreateTree(CShellTreeCtrl& tree, UINT id = kTreeId);
     CShellTreeCtrl& Tree() { return *tree; }
 
+    // Shows the parent window and waits until Qt has made it active.
+    void ShowParentWindow();
     // A folder of the Desktop (made with its parents).
     std::string DesktopPath(const std::string& relative) const;
     // Adds a volume mounted at `mountPoint` to the computer item.
@@ -53,6 +59,40 @@ protected:
 
 private:
     int windowsAtStart = 0;
+};
+
+// An extended tree that logs its hooks and counts its fills. It destroys its window itself, so
+// that the deletions which its own destruction causes still reach its hooks.
+class RecordingTreeEx : public CShellTreeCtrlEx {
+public:
+    ~RecordingTreeEx() override;
+
+    void OnItemAdded(HTREEITEM item, const CString& path) override;
+    void OnItemRemoved(HTREEITEM item, DWORD_PTR userWord) override;
+    HRESULT FillChildren(HTREEITEM parentItem, IShellFolder* folder,
+                         LPCITEMIDLIST parentAbsoluteList) override;
+
+    struct Added {
+        HTREEITEM item;
+        std::u16string path;
+    };
+    struct Removed {
+        HTREEITEM item;
+        DWORD_PTR userWord;
+    };
+    std::vector<Added> added;
+    std::vector<Removed> removed;
+    // The items filled, once per fill.
+    std::vector<HTREEITEM> fills;
+    // Where the hooks' log goes when the object is gone; may stay null.
+    std::vector<Removed>* removedAfterwards = nullptr;
+};
+
+// The shell tree tests with the fixture's tree an extended one.
+class ShellTreeExTest : public ShellTreeTest {
+protected:
+    void SetUp() override;
+    RecordingTreeEx& TreeEx() { return static_cast<RecordingTreeEx&>(*tree); }
 };
 
 // The texts of an item's children, in tree order.

@@ -20,11 +20,7 @@ protected:
         DesktopPath("alpha/outer");
         DesktopPath("Beta");
         ASSERT_TRUE(CreateTree(Tree()));
-        parent.ShowWindow(SW_SHOW);
-        QWidget* top = WidgetOfWindow(parent.windowHandle);
-        ASSERT_TRUE(top);
-        top->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+        ShowParentWindow();
     }
 
     QWidget* View() { return WidgetOfWindow(Tree().windowHandle); }

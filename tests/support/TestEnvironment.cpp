@@ -1,9 +1,14 @@
 #include "tests/support/TestEnvironment.h"
 
-#include <sys/fsuid.h>
+#include <grp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +16,7 @@
 #include "platform/shellapi/ShellDiagnostics.h"
 #include "platform/shellapi/TaskAllocator.h"
 #include "platform/win/MemoryApi.h"
+#include "platform/win/MenuApi.h"
 
 namespace {
 
@@ -49,49 +55,106 @@ void MakeFixtureFolder(const std::string& path) {
     std::filesystem::create_directories(path);
 }
 
+int BindFixtureSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        ADD_FAILURE() << "socket path too long: " << path;
+        return -1;
+    }
+    path.copy(address.sun_path, path.size());
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (server < 0 || ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ADD_FAILURE() << "cannot bind a socket at " << path;
+        if (server >= 0)
+            ::close(server);
+        return -1;
+    }
+    return server;
+}
+
 void RemoveTestEnvironment() {
     std::error_code ignored;
     std::filesystem::remove_all(TemporaryRoot(), ignored);
 }
 
-UnreadableFolder::UnreadableFolder(const std::string& path) : path(path) {
-    ::chmod(path.c_str(), 0);
-    if (::geteuid() == 0) {
-        for (std::filesystem::path at = std::filesystem::path(path).parent_path();
-             at.has_relative_path() && at != "/tmp"; at = at.parent_path()) {
-            struct stat status;
-            if (::stat(at.c_str(), &status) == 0) {
-                opened.emplace_back(at.string(), status.st_mode & 07777);
-                ::chmod(at.c_str(), (status.st_mode & 07777) | 0111);
-            }
+namespace {
+
+constexpr uid_t nobody = 65534;
+
+} // namespace
+
+UnreadableFolder::UnreadableFolder(const std::string& path, mode_t mode) : path(path) {
+    ::chmod(path.c_str(), mode);
+    if (::geteuid() != 0)
+        return;
+    if (::chown(path.c_str(), nobody, nobody) != 0)
+        ADD_FAILURE() << "cannot give " << path << " away";
+    for (std::filesystem::path at = std::filesystem::path(path).parent_path();
+         at.has_relative_path() && at != "/tmp"; at = at.parent_path()) {
+        struct stat status;
+        if (::stat(at.c_str(), &status) == 0) {
+            opened.emplace_back(at.string(), status.st_mode & 07777);
+            ::chmod(at.c_str(), (status.st_mode & 07777) | 0111);
         }
-        ::setfsuid(65534);
-        droppedPrivileges = static_cast<int>(::setfsuid(-1)) == 65534;
     }
 }
 
 UnreadableFolder::~UnreadableFolder() {
-    if (::geteuid() == 0)
-        ::setfsuid(0);
     for (const auto& [folder, mode] : opened)
         ::chmod(folder.c_str(), mode);
+    Restore();
+    if (::geteuid() == 0 && ::chown(path.c_str(), 0, 0) != 0)
+        ADD_FAILURE() << "cannot take " << path << " back";
+}
+
+void UnreadableFolder::Restore() {
     ::chmod(path.c_str(), 0755);
 }
 
-bool UnreadableFolder::Effective() const {
-    return ::geteuid() != 0 || droppedPrivileges;
+bool UnreadableFolder::Run(const std::function<void()>& checks) {
+    if (::geteuid() != 0) {
+        checks();
+        return true;
+    }
+    constexpr int noUser = 77;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ADD_FAILURE() << "fork failed";
+        return true;
+    }
+    if (child == 0) {
+        // Nobody, for the whole process and for good, before any thread exists.
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0 ||
+            ::getuid() != nobody)
+            ::_exit(noUser);
+        checks();
+        std::fflush(nullptr);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == noUser)
+        return false;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the unprivileged checks failed (above), status " << status;
+    return true;
 }
 
 void ReleasedResourcesTest::SetUp() {
     taskBlocksAtStart = TaskAllocatorLiveBlocks();
     globalBlocksAtStart = GlobalLiveBlocks();
     shellObjectsAtStart = LiveShellObjects();
+    menusAtStart = LiveMenuCount();
 }
 
 void ReleasedResourcesTest::TearDown() {
     EXPECT_EQ(TaskAllocatorLiveBlocks(), taskBlocksAtStart) << "item lists or shell strings leaked";
     EXPECT_EQ(GlobalLiveBlocks(), globalBlocksAtStart) << "item records leaked";
     EXPECT_EQ(LiveShellObjects(), shellObjectsAtStart) << "shell object references leaked";
+    EXPECT_EQ(LiveMenuCount(), menusAtStart) << "pop-up menus leaked";
 }
 
 void PrepareTestEnvironment() {

@@ -1,12 +1,13 @@
 #pragma once
 // What every test process shares: a private HOME with its own XDG folders, made before anything
-// reads the environment, and a fixture base that checks that a test gave back every list, record
-// and shell object that it made.
+// reads the environment, and a fixture base that checks that a test gave back every list, record,
+// shell object and pop-up menu that it made.
 
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,23 +24,33 @@ std::string MakeFixtureDirectory(const std::string& name);
 // Writes a file (parents made as needed).
 void WriteFixtureFile(const std::string& path, const std::string& content = {});
 void MakeFixtureFolder(const std::string& path);
+// A Unix socket bound at `path`, listening to nothing; the caller closes it. -1 (the test failed)
+// when it cannot be made.
+int BindFixtureSocket(const std::string& path);
 
-// Makes a folder unreadable for the object's lifetime. A root test process reads anything, so it
-// gives up its file-system privileges for the time (setfsuid drops them for this thread), after
-// making the fixture's ancestors passable for the other user.
+// Makes a folder unreadable for the object's lifetime (mode 0; 0444 lets it be listed but not
+// searched, so its entries' status cannot be read). A root process reads anything, so Run gives
+// the checks to a child process that becomes an unprivileged user for good before it starts any
+// thread: the worker threads of an enumeration then meet the same refusal as the thread that
+// started them. The folder belongs to that user meanwhile (its mode keeps it out all the same),
+// and its ancestors are made passable for it.
 class UnreadableFolder {
 public:
-    explicit UnreadableFolder(const std::string& path);
+    explicit UnreadableFolder(const std::string& path, mode_t mode = 0);
     ~UnreadableFolder();
     UnreadableFolder(const UnreadableFolder&) = delete;
     UnreadableFolder& operator=(const UnreadableFolder&) = delete;
-    // False when the folder stays readable (privileges could not be given up).
-    bool Effective() const;
+    // Runs `checks` where the folder is unreadable: in this process when it is not root, else in
+    // the child. The child's failures are reported as they happen and fail the calling test; what
+    // the checks change stays in the child. False when the folder stays readable (no user to
+    // become).
+    bool Run(const std::function<void()>& checks);
+    // Readable again (mode 0755), also from inside the checks: the child's user owns the folder.
+    void Restore();
 
 private:
     std::string path;
     std::vector<std::pair<std::string, mode_t>> opened;
-    bool droppedPrivileges = false;
 };
 
 class ReleasedResourcesTest : public ::testing::Test {
@@ -51,4 +62,5 @@ private:
     long taskBlocksAtStart = 0;
     long globalBlocksAtStart = 0;
     long shellObjectsAtStart = 0;
+    int menusAtStart = 0;
 };

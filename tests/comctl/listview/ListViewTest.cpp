@@ -634,9 +634,9 @@ TEST_F(ListViewTest, SortingUsesTheCallersComparisonAndMovesWholeRows) {
     AddColumn(1, u"Size");
     const std::vector<LPARAM> params{31, 10, 22, 11, 30, 20};
     for (size_t index = 0; index < params.size(); ++index) {
-        const int row =
-            Insert(static_cast<int>(index), u"n" + std::u16string(1, u'0' + index), params[index]);
-        SetText(row, 1, u"s" + std::u16string(1, u'0' + index));
+        const auto digit = static_cast<char16_t>(u'0' + index);
+        const int row = Insert(static_cast<int>(index), std::u16string{u'n', digit}, params[index]);
+        SetText(row, 1, std::u16string{u's', digit});
     }
     SetState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     int calls = 0;
@@ -648,7 +648,7 @@ TEST_F(ListViewTest, SortingUsesTheCallersComparisonAndMovesWholeRows) {
     for (size_t row = 0; row < sorted.size(); ++row) {
         EXPECT_EQ(Param(static_cast<int>(row)), sorted[row]) << row;
         EXPECT_EQ(Text(static_cast<int>(row)), names[row]);
-        EXPECT_EQ(Text(static_cast<int>(row), 1), u"s" + names[row].substr(1));
+        EXPECT_EQ(Text(static_cast<int>(row), 1), (std::u16string{u's', names[row][1]}));
     }
     EXPECT_EQ(Selected(), std::vector<int>{2}) << "the selection goes with its row";
     EXPECT_EQ(Focused(), 2);

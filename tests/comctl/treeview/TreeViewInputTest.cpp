@@ -170,6 +170,80 @@ TEST_F(TreeViewInputTest, ArrowKeysMoveTheCaretAndExpandAsTheDesktopTreeDoes) {
     EXPECT_FALSE(View()->currentIndex().parent().isValid());
 }
 
+// The keypad's keys, as the desktop's tree view: "*" expands the selected item and everything
+// below it (each expansion announced, so an owner fills as it goes), "-" and "+" collapse and
+// expand the item itself.
+TEST_F(TreeViewInputTest, KeypadKeysExpandAllBelowAndExpandOrCollapseTheItem) {
+    // Every expanded item gets two children with buttons, three levels deep.
+    std::function<int(HTREEITEM)> depthOf = [&](HTREEITEM item) {
+        int depth = 0;
+        for (HTREEITEM up = item; up; ++depth)
+            up = reinterpret_cast<HTREEITEM>(
+                SendMessageW(tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(up)));
+        return depth;
+    };
+    answer = [&](const NMHDR& header) -> LRESULT {
+        if (header.code != TVN_ITEMEXPANDINGW)
+            return 0;
+        const auto& notice = reinterpret_cast<const NMTREEVIEWW&>(header);
+        const HTREEITEM item = notice.itemNew.hItem;
+        if (notice.action == TVE_EXPAND && !FirstChild(item)) {
+            const bool deeper = depthOf(item) < 3;
+            Insert(item, u"one", 100 + fills, TVI_LAST, deeper ? 1 : 0);
+            Insert(item, u"two", 200 + fills, TVI_LAST, deeper ? 1 : 0);
+            ++fills;
+        }
+        return 0;
+    };
+    ASSERT_TRUE(SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(folder)));
+    notices.clear();
+    QTest::keyClick(View(), Qt::Key_Asterisk, Qt::KeypadModifier);
+    // folder, its two children and their four: seven expansions, every one announced.
+    EXPECT_EQ(fills, 7);
+    EXPECT_EQ(NoticesOf(TVN_ITEMEXPANDINGW).size(), 7u);
+    std::function<void(HTREEITEM)> expectExpanded = [&](HTREEITEM item) {
+        const HTREEITEM child = FirstChild(item);
+        if (!child)
+            return;
+        EXPECT_TRUE(Expanded(item)) << depthOf(item);
+        for (HTREEITEM at = child; at;
+             at = reinterpret_cast<HTREEITEM>(
+                 SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(at))))
+            expectExpanded(at);
+    };
+    expectExpanded(folder);
+    EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 2 + 2 + 4 + 8);
+    EXPECT_FALSE(Expanded(file)) << "only below the selected item";
+    EXPECT_EQ(Caret(), folder);
+
+    QTest::keyClick(View(), Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_FALSE(Expanded(folder));
+    EXPECT_TRUE(Expanded(FirstChild(folder))) << "a collapse leaves the items below as they were";
+    QTest::keyClick(View(), Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_TRUE(Expanded(folder));
+    EXPECT_EQ(fills, 7) << "already filled";
+    EXPECT_EQ(Caret(), folder);
+}
+
+// A tree without end (a link back to a folder above it) does not hold "*" for ever.
+TEST_F(TreeViewInputTest, ExpandingAllBelowEndsInATreeWithoutEnd) {
+    answer = [&](const NMHDR& header) -> LRESULT {
+        const auto& notice = reinterpret_cast<const NMTREEVIEWW&>(header);
+        if (header.code == TVN_ITEMEXPANDINGW && notice.action == TVE_EXPAND &&
+            !FirstChild(notice.itemNew.hItem)) {
+            Insert(notice.itemNew.hItem, u"again", fills, TVI_LAST, 1);
+            Insert(notice.itemNew.hItem, u"leaf", fills, TVI_LAST, 1);
+            ++fills;
+        }
+        return 0;
+    };
+    ASSERT_TRUE(SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(folder)));
+    QTest::keyClick(View(), Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_GT(fills, 1000);
+    EXPECT_LE(fills, 20000);
+    EXPECT_EQ(Caret(), folder);
+}
+
 TEST_F(TreeViewInputTest, TypingAPrefixSelectsByKeyboard) {
     ASSERT_TRUE(SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(folder)));
     notices.clear();

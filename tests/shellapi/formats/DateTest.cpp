@@ -12,6 +12,7 @@
 
 #include "platform/shellapi/CivilDate.h"
 #include "platform/shellapi/DateTimePattern.h"
+#include "platform/shellapi/FileSystemAccess.h"
 #include "platform/shellapi/FormatSupport.h"
 #include "platform/shellapi/ShellApi.h"
 #include "tests/support/TestEnvironment.h"
@@ -45,6 +46,11 @@ std::u16string WideOf(const QString& text) {
 
 std::string Narrow(const std::u16string& text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toStdString();
+}
+
+// The format the date text follows: the locale's short one with four-digit years.
+QString ShortFormatOf(const QLocale& locale) {
+    return WithFourDigitYears(locale.dateTimeFormat(QLocale::ShortFormat));
 }
 
 class DateTest : public ReleasedResourcesTest {
@@ -213,6 +219,45 @@ TEST_F(DateTest, FileTimesAreUniversalTime) {
     EXPECT_FALSE(FileTimeToSystemTime(&negative, &time));
 }
 
+// Unix times of any 64-bit value become file-time ticks without wrapping: 0 before 1601, the
+// last tick (the year 30828, no automation date) after what a file time holds.
+TEST_F(DateTest, UnixTimesBeyondAFileTimeStopAtItsLastTick) {
+    constexpr std::int64_t epoch = 11'644'473'600;
+    constexpr std::int64_t lastSecond = INT64_MAX / 10'000'000 - epoch;
+    const struct {
+        std::int64_t seconds;
+        std::int64_t nanoseconds;
+        std::int64_t ticks;
+    } cases[] = {
+        {INT64_MIN, 0, 0},
+        {-epoch - 1, 999'999'999, 0},
+        {-epoch, 0, 0},
+        {0, 100, epoch * 10'000'000 + 1},
+        {lastSecond, 0, (lastSecond + epoch) * 10'000'000},
+        {lastSecond, 999'999'999, INT64_MAX},
+        {lastSecond + 1, 0, INT64_MAX},
+        {std::int64_t{1} << 40, 0, INT64_MAX},
+        {std::int64_t{1} << 62, 0, INT64_MAX},
+        {INT64_MAX, 999'999'999, INT64_MAX},
+    };
+    for (const auto& one : cases) {
+        EXPECT_EQ(FileTimeTicksOf(one.seconds, one.nanoseconds), one.ticks)
+            << one.seconds << " s " << one.nanoseconds << " ns";
+    }
+    const auto last = static_cast<std::uint64_t>(INT64_MAX);
+    const FILETIME latest{static_cast<DWORD>(last & 0xFFFFFFFF), static_cast<DWORD>(last >> 32)};
+    SYSTEMTIME time{};
+    ASSERT_TRUE(FileTimeToSystemTime(&latest, &time));
+    DATE date = 0;
+    EXPECT_FALSE(SystemTimeToVariantTime(&time, &date));
+    FILETIME local{};
+    SYSTEMTIME localTime{};
+    if (FileTimeToLocalFileTime(&latest, &local)) {
+        ASSERT_TRUE(FileTimeToSystemTime(&local, &localTime));
+        EXPECT_FALSE(SystemTimeToVariantTime(&localTime, &date));
+    }
+}
+
 // The local offset is the one of the instant itself, summer time included.
 TEST_F(DateTest, LocalFileTimesUseTheOffsetOfTheirInstant) {
     const char* previous = std::getenv("TZ");
@@ -364,14 +409,63 @@ TEST_F(DateTest, DateTextIsTheLocalesShortDateAndTime) {
             DATE date = 0;
             ASSERT_TRUE(SystemTimeToVariantTime(&time, &date));
             EXPECT_EQ(Narrow(DateText(date)),
-                      locale.toString(WallTime(time), QLocale::ShortFormat).toStdString())
+                      locale.toString(WallTime(time), ShortFormatOf(locale)).toStdString())
                 << locale.name().toStdString() << " " << Show(time);
         }
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(DateText(44931.0 + 50589.0 / 86400.0), u"1/5/23 2:03 PM");
+    EXPECT_EQ(DateText(44931.0 + 50589.0 / 86400.0), u"1/5/2023 2:03 PM");
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(DateText(44931.0 + 50589.0 / 86400.0), u"05.01.23 14:03");
+    EXPECT_EQ(DateText(44931.0 + 50589.0 / 86400.0), u"05.01.2023 14:03");
+}
+
+// A two-digit year field becomes four digits; everything else stays as the locale has it, so
+// locales that already write four digits keep their pattern.
+TEST_F(DateTest, ShortDatesWriteTheYearInFourDigits) {
+    struct Case {
+        QLocale locale;
+        const char* pattern;
+        const char16_t* text; // 2024-01-15 10:05
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "M/d/yyyy h:mm AP",
+         u"1/15/2024 10:05 AM"},
+        {QLocale(QLocale::German, QLocale::Germany), "dd.MM.yyyy HH:mm", u"15.01.2024 10:05"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "dd/MM/yyyy HH:mm",
+         u"15/01/2024 10:05"},
+        {QLocale(QLocale::Japanese, QLocale::Japan), "yyyy/MM/dd H:mm", u"2024/01/15 10:05"},
+        {QLocale::c(), "d MMM yyyy HH:mm:ss", u"15 Jan 2024 10:05:00"},
+    };
+    const SYSTEMTIME time = Time(2024, 1, 15, 10, 5, 0);
+    DATE date = 0;
+    ASSERT_TRUE(SystemTimeToVariantTime(&time, &date));
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShortFormatOf(c.locale).toStdString(), QString::fromUtf8(c.pattern).toStdString())
+            << c.locale.name().toStdString();
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(Narrow(DateText(date)), Narrow(c.text)) << c.locale.name().toStdString();
+    }
+}
+
+TEST_F(DateTest, OnlyUnquotedTwoDigitYearFieldsWiden) {
+    const struct {
+        const char* format;
+        const char* widened;
+    } cases[] = {
+        {"yy", "yyyy"},
+        {"d.M.yy", "d.M.yyyy"},
+        {"yyyy-MM-dd", "yyyy-MM-dd"},
+        {"y yyy yyyyy", "y yyy yyyyy"},
+        {"'yy' yy", "'yy' yyyy"},
+        {"'it''s yy' yy", "'it''s yy' yyyy"},
+        {"'' yy ''", "'' yyyy ''"},
+        {"yy 'unterminated yy", "yyyy 'unterminated yy"},
+        {"YY dd", "YY dd"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithFourDigitYears(QString::fromUtf8(c.format)).toStdString(), c.widened)
+            << c.format;
 }
 
 TEST_F(DateTest, DateTextRoundsToTheNearestSecond) {
@@ -572,7 +666,7 @@ TEST_F(DateTest, DateTextsAtTheCalendarsEdgesMatchTheLocale) {
             }
             EXPECT_EQ(
                 Narrow(DateText(date)),
-                locale.toString(QDateTime(day, time, Qt::UTC), QLocale::ShortFormat).toStdString())
+                locale.toString(QDateTime(day, time, Qt::UTC), ShortFormatOf(locale)).toStdString())
                 << locale.name().toStdString() << " " << date;
         }
     }

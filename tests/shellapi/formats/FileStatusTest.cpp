@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <climits>
@@ -123,13 +121,8 @@ TEST_F(FileStatusTest, KindsOfFiles) {
     EXPECT_EQ(Status(folder + "/fifo").dwFileAttributes & writable, FILE_ATTRIBUTE_DEVICE);
     EXPECT_EQ(Status("/dev/null").dwFileAttributes & writable, FILE_ATTRIBUTE_DEVICE);
     const std::string socketPath = folder + "/socket";
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    socketPath.copy(address.sun_path, socketPath.size());
-    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const int socket = BindFixtureSocket(socketPath);
     ASSERT_GE(socket, 0);
-    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     EXPECT_EQ(Status(socketPath).dwFileAttributes & writable, FILE_ATTRIBUTE_DEVICE);
     ::close(socket);
 
@@ -180,6 +173,50 @@ TEST_F(FileStatusTest, FailuresSayWhatIsMissing) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_FALSE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, nullptr));
     EXPECT_FALSE(GetFileAttributesExW(nullptr, GetFileExInfoStandard, &data));
+}
+
+TEST_F(FileStatusTest, AccessTestAndSameFileQueryFollowTheFileSystem) {
+    const std::string file = folder + "/file.txt";
+    const std::string sub = folder + "/Sub";
+    WriteFixtureFile(file, "x");
+    MakeFixtureFolder(sub);
+    MakeFixtureFolder(folder + "/SUB");
+    ::symlink("Sub", (folder + "/link").c_str());
+    // Beyond the kernel's path limit: made one level at a time.
+    std::string deep = folder;
+    int directory = ::open(folder.c_str(), O_PATH | O_DIRECTORY);
+    for (char letter = 'a'; letter < 'a' + 20 && directory >= 0; ++letter) {
+        const std::string component(250, letter);
+        ::mkdirat(directory, component.c_str(), 0755);
+        const int next = ::openat(directory, component.c_str(), O_PATH | O_DIRECTORY);
+        ::close(directory);
+        directory = next;
+        deep += "/" + component;
+    }
+    ASSERT_GE(directory, 0);
+    ::close(directory);
+    ASSERT_GT(deep.size(), static_cast<size_t>(PATH_MAX));
+    const auto access = [](const std::string& path) {
+        return WideAccess(WideFromFileName(path).c_str(), 0);
+    };
+    EXPECT_EQ(access(file), 0);
+    EXPECT_EQ(access(sub), 0);
+    EXPECT_EQ(access(deep), 0) << "no path is cut";
+    EXPECT_EQ(access(folder + "/missing"), -1);
+    EXPECT_EQ(access(folder + "/sub"), -1) << "names keep their case";
+    EXPECT_EQ(access(""), -1);
+    EXPECT_EQ(WideAccess(nullptr, 0), -1);
+
+    const auto same = [](const std::string& first, const std::string& second) {
+        return PathsNameSameFile(WideFromFileName(first).c_str(),
+                                 WideFromFileName(second).c_str()) != FALSE;
+    };
+    EXPECT_TRUE(same(sub, folder + "/link"));
+    EXPECT_TRUE(same(sub, folder + "//Sub/"));
+    EXPECT_TRUE(same(deep, deep + "/"));
+    EXPECT_FALSE(same(sub, folder + "/SUB"));
+    EXPECT_FALSE(same(sub, folder + "/missing"));
+    EXPECT_FALSE(PathsNameSameFile(nullptr, u"/"));
 }
 
 // Paths are never cut: up to the kernel's limit they are one call, beyond it they are walked.

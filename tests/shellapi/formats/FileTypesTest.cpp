@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QIcon>
+#include <QLocale>
 
 #include <filesystem>
 #include <fstream>
@@ -225,6 +226,32 @@ TEST_F(FileTypesTest, SpecialFilesHaveTheirMimeNames) {
     };
     for (const NameCase& entry : cases)
         EXPECT_EQ(Narrow(MimeTypeName(entry.fileName)), entry.typeName) << entry.fileName;
+}
+
+// Folders take the MIME data's comment for inode/directory in the user's language, and "Folder"
+// where it has none (or only the English text, whatever its case).
+TEST_F(FileTypesTest, FoldersAreNamedInTheUsersLanguage) {
+    struct Case {
+        QLocale locale;
+        const char* typeName;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), "Ordner"},
+        {QLocale(QLocale::German, QLocale::Austria), "Ordner"},
+        {QLocale(QLocale::French, QLocale::France), "dossier"},
+        {QLocale(QLocale::Japanese, QLocale::Japan), "フォルダー"},
+        {QLocale(QLocale::Portuguese, QLocale::Brazil), "Pasta"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Folder"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "Folder"},
+        {QLocale(QLocale::Swahili, QLocale::Kenya), "Folder"},
+        {QLocale::c(), "Folder"},
+    };
+    for (const Case& c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(Narrow(FolderTypeNameUncached()), c.typeName) << c.locale.name().toStdString();
+    }
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(Narrow(FolderTypeName()), "Folder");
 }
 
 TEST_F(FileTypesTest, TypeIconsComeFromTheThemeOrTheStyle) {

@@ -123,6 +123,9 @@ TEST_F(AttributesTest, OnlyTheBitsAskedForAndCommonBitsOfSeveral) {
               SFGAO_FILESYSTEM);
     EXPECT_EQ(AttributesOf(folder.get(), hidden.get(), SFGAO_GHOSTED | SFGAO_FOLDER),
               SFGAO_GHOSTED);
+    // Callers ask by the number: the ghosted bit is 0x8000, apart from the hidden bit.
+    EXPECT_EQ(AttributesOf(folder.get(), hidden.get(), 0x00008000u), 0x00008000u);
+    EXPECT_EQ(AttributesOf(folder.get(), hidden.get(), SFGAO_HIDDEN), 0u);
     PCUITEMID_CHILD both[] = {dir.get(), file.get()};
     SFGAOF common = SFGAO_FOLDER | SFGAO_FILESYSTEM;
     EXPECT_EQ(folder->GetAttributesOf(2, both, &common), S_OK);

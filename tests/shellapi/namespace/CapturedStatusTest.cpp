@@ -4,13 +4,16 @@
 // skip entries that vanish before their status is read.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
+#include "platform/shellapi/DirectoryReadAhead.h"
 #include "platform/shellapi/ItemIdFormat.h"
 #include "platform/shellapi/ItemProperties.h"
 #include "tests/shellapi/namespace/NamespaceFixture.h"
@@ -481,6 +484,13 @@ TEST_F(CapturedStatusTest, ReleasingHalfWayStopsTheWorkersAndClosesTheDirectory)
     Folder folder = BindPath(root);
     ASSERT_TRUE(folder);
     SetWorkers(4);
+    // The thread sanitizer's runtime starts a thread of its own at the first thread start, and
+    // keeps it: that one is there before counting.
+    pid_t started = 0;
+    std::thread([&started] { started = ::gettid(); }).join();
+    const std::string startedTask = "/proc/self/task/" + std::to_string(started);
+    for (int wait = 0; wait < 200 && ::access(startedTask.c_str(), F_OK) == 0; ++wait)
+        ::usleep(5000);
     const size_t threadsBefore = CountIn("/proc/self/task");
     const size_t descriptorsBefore = CountIn("/proc/self/fd");
     for (int round = 0; round < 3; ++round) {
@@ -559,3 +569,35 @@ TEST_F(CapturedStatusTest, AnEntryRemovedBeforeItsStatusIsReadIsSkipped) {
 }
 
 } // namespace
+
+// The workers follow the CPUs the process may use (taskset, a container's CPU set), not the
+// machine's: none on one CPU, one fewer than the CPUs up to four.
+TEST_F(CapturedStatusTest, WorkerCountFollowsTheAffinityMask) {
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof original, &original), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &original))
+            cpus.push_back(cpu);
+    unsetenv("QUILLMERE_STATUS_THREADS");
+    const auto countOn = [&](size_t allowed) {
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        for (size_t at = 0; at < allowed; ++at)
+            CPU_SET(cpus[at], &mask);
+        EXPECT_EQ(::sched_setaffinity(0, sizeof mask, &mask), 0);
+        const size_t count = StatusWorkerCount();
+        EXPECT_EQ(::sched_setaffinity(0, sizeof original, &original), 0);
+        return count;
+    };
+    EXPECT_EQ(countOn(1), 0u);
+    if (cpus.size() >= 3) {
+        EXPECT_EQ(countOn(3), 2u);
+    }
+    if (cpus.size() >= 6) {
+        EXPECT_EQ(countOn(6), 4u);
+    }
+    SetWorkers(2);
+    EXPECT_EQ(countOn(1), 2u);
+}

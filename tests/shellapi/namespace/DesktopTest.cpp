@@ -159,9 +159,14 @@ TEST_F(DesktopTest, EveryFolderIsCountedAndGoesWithItsLastReference) {
     ASSERT_TRUE(home);
     void* menu = reinterpret_cast<void*>(1);
     PCUITEMID_CHILD items[] = {home.get()};
-    EXPECT_EQ(desktop->GetUIObjectOf(nullptr, 1, items, IID_IContextMenu, nullptr, &menu),
-              E_NOTIMPL);
+    EXPECT_EQ(desktop->GetUIObjectOf(nullptr, 1, items, IID_IShellFolder, nullptr, &menu),
+              E_NOINTERFACE);
     EXPECT_EQ(menu, nullptr);
+    // A context menu is a shell object of its own, gone with its last reference.
+    ASSERT_EQ(desktop->GetUIObjectOf(nullptr, 1, items, IID_IContextMenu, nullptr, &menu), S_OK);
+    EXPECT_EQ(LiveShellObjects(), before + 3);
+    EXPECT_EQ(static_cast<IContextMenu*>(menu)->Release(), 0u);
+    EXPECT_EQ(LiveShellObjects(), before + 2);
     enumerator->Release();
     EXPECT_EQ(desktop->Release(), 1u);
     EXPECT_EQ(desktop->Release(), 0u);

@@ -2,15 +2,15 @@
 // opened, links, and folders that cannot be read or vanish underneath.
 
 #include <fcntl.h>
-#include <sys/fsuid.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "platform/shellapi/ItemIdFormat.h"
 #include "tests/shellapi/namespace/NamespaceFixture.h"
@@ -78,14 +78,8 @@ TEST_F(EnumerationTest, SpecialFilesAreListedAndNeverOpened) {
     const std::string root = Fixture("special");
     // A FIFO without a writer: any open for reading would hang this test.
     ASSERT_EQ(::mkfifo((root + "/pipe").c_str(), 0644), 0);
-    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const int server = BindFixtureSocket(root + "/socket");
     ASSERT_GE(server, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string socketPath = root + "/socket";
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     std::filesystem::create_symlink("pipe", root + "/link-to-pipe");
 
     Folder folder = BindPath(root);
@@ -123,19 +117,90 @@ TEST_F(EnumerationTest, AnUnreadableFolderFailsEnumerationCleanly) {
     ASSERT_TRUE(locked);
     {
         UnreadableFolder guard(root + "/locked");
-        if (!guard.Effective())
-            GTEST_SKIP() << "cannot drop file-system privileges here";
-        HRESULT result = S_OK;
-        EXPECT_TRUE(Enumerate(locked.get(), allItems, &result).empty());
-        EXPECT_EQ(result, E_ACCESSDENIED);
-        // The parent still describes it.
-        EXPECT_EQ(AttributesOf(parent.get(), lockedList.get(), SFGAO_FOLDER | SFGAO_HASSUBFOLDER),
-                  SFGAO_FOLDER | SFGAO_HASSUBFOLDER); // the link count says so without reading
-        EXPECT_FALSE(ParseIn(locked.get(), u"secret.txt", &result));
-        EXPECT_EQ(result, E_ACCESSDENIED);
+        const bool ran = guard.Run([&] {
+            HRESULT result = S_OK;
+            EXPECT_TRUE(Enumerate(locked.get(), allItems, &result).empty());
+            EXPECT_EQ(result, E_ACCESSDENIED);
+            // The parent still describes it.
+            EXPECT_EQ(
+                AttributesOf(parent.get(), lockedList.get(), SFGAO_FOLDER | SFGAO_HASSUBFOLDER),
+                SFGAO_FOLDER | SFGAO_HASSUBFOLDER); // the link count says so without reading
+            EXPECT_FALSE(ParseIn(locked.get(), u"secret.txt", &result));
+            EXPECT_EQ(result, E_ACCESSDENIED);
+        });
+        if (!ran)
+            GTEST_SKIP() << "cannot become an unprivileged user here";
     }
     EXPECT_EQ(Names(Enumerate(locked.get(), SHCONTF_NONFOLDERS)),
               std::vector<std::u16string>{u"secret.txt"});
+}
+
+// The file-system user of every thread of a process ("Uid:" gives real, effective, saved and
+// file-system ids; the last is what permission checks use).
+std::vector<std::string> FileSystemUsersOfEveryThread() {
+    std::vector<std::string> users;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("Uid:", 0) == 0)
+                users.push_back(line.substr(line.find_last_of(" \t") + 1));
+    }
+    return users;
+}
+
+// While the checks run, no thread of the process reads as root, not even one that was running
+// before (a pool's, Qt's). Threads the checks start themselves: the next case.
+TEST_F(EnumerationTest, TheUnreadableFolderHoldsForEveryThread) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only a root process has privileges to give up";
+    const std::string root = Fixture("every-thread");
+    MakeFixtureFolder(root + "/locked");
+    std::atomic<bool> done{false};
+    std::thread earlier([&done] {
+        while (!done.load())
+            ::usleep(1000);
+    });
+    {
+        UnreadableFolder guard(root + "/locked");
+        const bool ran = guard.Run([&] {
+            const std::vector<std::string> users = FileSystemUsersOfEveryThread();
+            EXPECT_EQ(std::count(users.begin(), users.end(), "0"), 0) << users.size();
+        });
+        EXPECT_TRUE(ran);
+    }
+    done.store(true);
+    earlier.join();
+}
+
+// A folder that can be listed but not searched: every entry is listed as readdir says, without
+// a status, also where worker threads read the statuses of a large folder.
+TEST_F(EnumerationTest, AFolderThatCannotBeSearchedListsItsEntriesWithoutStatus) {
+    const std::string root = Fixture("unsearchable");
+    for (int i = 0; i < 400; ++i)
+        WriteFixtureFile(root + "/listed/f" + std::to_string(i));
+    MakeFixtureFolder(root + "/listed/sub");
+    Folder listed = BindPath(root + "/listed");
+    ASSERT_TRUE(listed);
+    for (const char* workers : {"0", "3"}) {
+        SCOPED_TRACE(workers);
+        SetEnvironment("QUILLMERE_STATUS_THREADS", workers);
+        UnreadableFolder guard(root + "/listed", 0444);
+        const bool ran = guard.Run([&] {
+            HRESULT result = E_FAIL;
+            const std::vector<EnumeratedItem> items = Enumerate(listed.get(), allItems, &result);
+            EXPECT_EQ(result, S_OK);
+            EXPECT_EQ(items.size(), 401u);
+            size_t withStatus = 0;
+            for (const EnumeratedItem& item : items) {
+                ItemRecord record;
+                if (ReadItemRecord(LastRecord(item.list.get()), &record) && record.status)
+                    ++withStatus;
+            }
+            EXPECT_EQ(withStatus, 0u);
+        });
+        if (!ran)
+            GTEST_SKIP() << "cannot become an unprivileged user here";
+    }
 }
 
 TEST_F(EnumerationTest, ADeletedFolderAndAVanishedEntryFailCleanly) {

@@ -30,14 +30,22 @@ TEST(MountRules, DecideWhichMountsAFileManagerShows) {
         {"/home/u", "ext4", "/dev/sda2", nullptr, true, false}, // home itself is no volume
         {"/home/u/.cache/x", "fuse.sshfs", "host:", nullptr, true, false}, // "/." inside
         {"/media/u/.hidden", "vfat", "/dev/sdb2", nullptr, true, false},
-        {"/media/u/snap", "squashfs", "/dev/loop3", nullptr, true, false},
-        {"/media/u/image", "iso9660", "/dev/loop0", nullptr, true, false}, // loop device
+        {"/media/u/snap", "squashfs", "/dev/loop3", nullptr, true, true},   // a disk image
+        {"/media/u/image", "iso9660", "/dev/loop0", nullptr, true, true},   // on a loop device
+        {"/media/u/image", "iso9660", "/dev/loop0", nullptr, false, false}, // unreadable
         {"/media/u/tmp", "tmpfs", "tmpfs", nullptr, true, false},
+        {"/media/u/ram", "ramfs", "none", nullptr, true, false}, // a system device name
+        {"/home/u/merged", "overlay", "overlay", nullptr, true, false},
+        {"/home/u/Private", "ecryptfs", "/home/u/.Private", nullptr, true, false},
+        {"/home/u/docs", "fuse.portal", "portal", nullptr, true, false},
+        {"/run/media/u/net", "autofs", "systemd-1", nullptr, true, false},
         {"/proc", "proc", "proc", nullptr, true, false},
         {"/sys/fs/cgroup", "cgroup2", "cgroup2", nullptr, true, false},
         {"/data", "ext4", "/dev/sda3", nullptr, true, false}, // outside the user's places
         {"/data", "ext4", "/dev/sda3", "defaults,x-gvfs-show", true, true},
         {"/data", "ext4", "/dev/sda3", "defaults,x-gvfs-show", false, true},
+        {"/data", "tmpfs", "tmpfs", "defaults,x-gvfs-show", true, true}, // fstab's word first
+        {"/home/u/.cache/x", "ext4", "/dev/sdb1", "x-gvfs-show", true, true},
         {"/media/u/STICK", "vfat", "/dev/sdb1", "noauto,x-gvfs-hide", true, false},
         {"/", "ext4", "/dev/sda1", nullptr, true, false}, // the root drive, not a volume
         {"/boot/efi", "vfat", "/dev/sda4", nullptr, true, false},
@@ -56,6 +64,86 @@ TEST(MountRules, DecideWhichMountsAFileManagerShows) {
     }
 }
 
+// Whole lines of the mount table: disk images on loop devices in the user's places are shown,
+// bind mounts of a subfolder (root field not "/") and btrfs subvolumes are not, unless fstab
+// asks for them.
+TEST(MountRules, MountTableLinesBecomeVolumesAsTheDesktopShowsThem) {
+    const struct {
+        const char* line;
+        bool visible;
+    } cases[] = {
+        {"50 22 7:0 / /media/u/Ubuntu\04024.04 ro - iso9660 /dev/loop0 ro", true},
+        {"51 22 7:1 / /run/media/u/Backup rw,relatime - ext4 /dev/loop1 rw", true},
+        {"52 22 7:2 / /media/u/AppData ro - squashfs /dev/loop2 ro", true},
+        {"53 22 7:3 / /home/u/images/disk rw - vfat /dev/loop3 rw", true},
+        {"54 22 7:4 / /snap/core22/1380 ro shared:5 - squashfs /dev/loop4 ro", false},
+        {"55 22 7:5 / /run/media/other/Backup rw - ext4 /dev/loop5 rw", false},
+        {"56 22 8:17 / /media/u/STICK rw shared:7 - vfat /dev/sdb1 rw", true},
+        {"57 22 8:17 /photos /media/u/photos rw shared:7 - vfat /dev/sdb1 rw", false},
+        {"58 22 8:17 /My\040Photos /home/u/shared rw - vfat /dev/sdb1 rw", false},
+        {"59 22 0:40 /@data /run/media/u/data rw - btrfs /dev/sdc2 rw,subvol=/@data", false},
+        {"60 22 0:40 / /run/media/u/pool rw - btrfs /dev/sdc2 rw,subvol=/", true},
+        {"61 22 8:3 /srv/export /data/export rw - ext4 /dev/sda3 rw", true}, // x-gvfs-show
+        {"62 22 0:51 / /home/u/.gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw", false},
+        {"63 22 0:52 / /media/u/ram rw - ramfs ramfs rw", true},
+        {"64 22 0:53 / /media/u/rpc rw - rpc_pipefs sunrpc rw", false},
+    };
+    VolumeRules rules;
+    rules.home = "/home/u";
+    rules.userName = "u";
+    rules.fstabOptions["/data/export"] = "bind,x-gvfs-show";
+    rules.readable = [](const std::string&) { return true; };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.line);
+        const std::vector<MountEntry> entries = ParseMountInfo(item.line);
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(IsVisibleVolume(entries[0], rules), item.visible);
+    }
+}
+
+// GLib's rules for what is the system's own: file-system types, device names (exact: a loop
+// device is an ordinary device) and mount paths.
+TEST(MountRules, SystemInternalMountsFollowGlib) {
+    const struct {
+        const char* mountPoint;
+        const char* type;
+        const char* source;
+        bool internal;
+    } cases[] = {
+        {"/media/u/x", "ext4", "/dev/sdb1", false},
+        {"/media/u/x", "iso9660", "/dev/loop0", false},
+        {"/media/u/x", "ext4", "/dev/loop", true},
+        {"/media/u/x", "ext4", "/dev/vn", true},
+        {"/media/u/x", "ext4", "none", true},
+        {"/media/u/x", "nfs", "sunrpc", true},
+        {"/media/u/x", "tmpfs", "tmpfs", true},
+        {"/media/u/x", "devtmpfs", "udev", true},
+        {"/media/u/x", "cgroup2", "cgroup2", true},
+        {"/media/u/x", "squashfs", "/dev/loop7", false},
+        {"/media/u/x", "fuse.sshfs", "host:/", false},
+        {"/boot", "ext4", "/dev/sda1", true},
+        {"/boot/efi", "vfat", "/dev/sda4", false},
+        {"/var/log", "ext4", "/dev/sda5", true},
+        {"/var/lib/docker", "ext4", "/dev/sda6", false},
+        {"/usr/local", "ext4", "/dev/sda7", true},
+        {"/media", "ext4", "/dev/sda8", true},
+        {"/run", "ext4", "/dev/sda9", true},
+        {"/dev/shm", "ext4", "/dev/sda10", true},
+        {"/proc/sys/fs/binfmt_misc", "ext4", "/dev/sda11", true},
+        {"/sys/kernel/debug", "ext4", "/dev/sda12", true},
+        {"/devices", "ext4", "/dev/sda13", false},
+        {"/home/u/.gvfs", "ext4", "/dev/sda14", true},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.mountPoint + std::string(" ") + item.type + " " + item.source);
+        MountEntry entry;
+        entry.mountPoint = item.mountPoint;
+        entry.fileSystemType = item.type;
+        entry.source = item.source;
+        EXPECT_EQ(IsSystemInternalMount(entry), item.internal);
+    }
+}
+
 TEST(MountRules, MountInfoFieldsAreDecoded) {
     const std::string table =
         "36 35 98:0 /mnt1 /media/u/My\\040Disk rw,noatime master:1 - ext3 /dev/sdb1 rw\n"
@@ -66,6 +154,8 @@ TEST(MountRules, MountInfoFieldsAreDecoded) {
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].mountPoint, "/media/u/My Disk");
     EXPECT_EQ(entries[0].device, "98:0");
+    EXPECT_EQ(entries[0].root, "/mnt1");
+    EXPECT_EQ(entries[1].root, "/");
     EXPECT_EQ(entries[0].fileSystemType, "ext3");
     EXPECT_EQ(entries[0].source, "/dev/sdb1");
     EXPECT_FALSE(entries[0].readOnly);
@@ -95,6 +185,8 @@ protected:
         data = MountPoint("data");
         labelled = MountPoint("labelled");
         nested = MountPoint("data/inner");
+        loop = MountPoint("loop");
+        MountPoint("bound");
         // sysfs: 8:17 is a partition of a USB disk, 8:33 a partition of a fixed disk whose
         // "removable" says 1 (a card reader), 8:49 a plain internal disk.
         const std::string sys = sourcesRoot + "/sys";
@@ -118,15 +210,16 @@ protected:
                      " rw - vfat /dev/sdc1 rw\n" + "43 22 8:50 / " + nested +
                      " rw - ext4 /dev/sdd2 rw\n" + "44 22 0:5 / " + TestHomeDirectory() +
                      "/mounts/proc rw - proc proc rw\n" + "45 22 7:0 / " + TestHomeDirectory() +
-                     "/mounts/loop rw - ext4 /dev/loop0 rw\n");
+                     "/mounts/loop rw - ext4 /dev/loop0 rw\n" + "46 22 8:49 /sub " +
+                     TestHomeDirectory() + "/mounts/bound rw - ext4 /dev/sdd1 rw\n");
         SetFstab("/dev/sdd1 " + data + " ext4 defaults,x-gvfs-name=Archive%20Disk 0 2\n");
     }
-    std::string stick, data, labelled, nested;
+    std::string stick, data, labelled, nested, loop;
 };
 
 TEST_F(ComputerTest, ListsTheRootFirstThenTheVisibleVolumes) {
     const std::vector<Drive> drives = ListDrives();
-    ASSERT_EQ(drives.size(), 5u);
+    ASSERT_EQ(drives.size(), 6u);
     EXPECT_EQ(drives[0].mountPoint, "/");
     EXPECT_EQ(drives[0].displayName, "File System");
     EXPECT_TRUE(drives[0].root);
@@ -139,6 +232,8 @@ TEST_F(ComputerTest, ListsTheRootFirstThenTheVisibleVolumes) {
     EXPECT_EQ(drives[3].displayName, "CARD ONE"); // the disk label
     EXPECT_TRUE(drives[3].removable);             // sysfs "removable"
     EXPECT_EQ(drives[4].mountPoint, nested);
+    EXPECT_EQ(drives[5].mountPoint, loop); // a disk image; the bind mount of "/sub" is hidden
+    EXPECT_EQ(drives[5].displayName, "loop");
 }
 
 TEST_F(ComputerTest, TheComputerItemShowsTheDrivesWithTheirAttributes) {
@@ -149,9 +244,9 @@ TEST_F(ComputerTest, TheComputerItemShowsTheDrivesWithTheirAttributes) {
     ASSERT_TRUE(computer);
     const std::vector<EnumeratedItem> drives = Enumerate(computer.get(), SHCONTF_FOLDERS);
     EXPECT_EQ(Names(drives), (std::vector<std::u16string>{u"File System", u"stick", u"Archive Disk",
-                                                          u"CARD ONE", u"inner"}));
+                                                          u"CARD ONE", u"inner", u"loop"}));
     EXPECT_TRUE(Enumerate(computer.get(), SHCONTF_NONFOLDERS).empty());
-    ASSERT_EQ(drives.size(), 5u);
+    ASSERT_EQ(drives.size(), 6u);
     EXPECT_EQ(NameOf(computer.get(), drives[0].list.get(), SHGDN_FORPARSING), u"/");
     EXPECT_EQ(NameOf(computer.get(), drives[1].list.get(), SHGDN_FORPARSING), Wide(stick));
     const SFGAOF asked =

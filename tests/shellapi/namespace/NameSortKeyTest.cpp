@@ -132,7 +132,8 @@ TEST(NaturalSortKey, OrdersAsTheNameOrderOverAllSamplePairs) {
     }
     pairs.emplace_back(std::string(300, '5'), std::string(299, '9'));
     pairs.emplace_back(std::string(130, '1') + "a", std::string(130, '1') + "B");
-    pairs.emplace_back("x" + std::string(200, '0'), "x0");
+    // Appended rather than added to a literal: GCC 12 at -O3 warns falsely (restrict) there.
+    pairs.emplace_back(std::string("x").append(200, '0'), "x0");
     for (const auto& [first, second] : pairs) {
         const std::string one = NaturalKey(first);
         const std::string two = NaturalKey(second);

@@ -188,6 +188,68 @@ TEST_F(ParsingTest, AwkwardNamesRoundTripByteForByte) {
     EXPECT_EQ(listed, std::set<std::string>(std::begin(names), std::end(names)));
 }
 
+// Lists made outside this process are bound only as far as a listing could have made them: no
+// name leads out of its folder, none is cut at a NUL, and a drive must be mounted.
+TEST_F(ParsingTest, CraftedListsAreRefusedWhenBoundOrResolved) {
+    using namespace std::string_literals;
+    const std::string root = Fixture("crafted");
+    MakeFixtureFolder(root + "/volume/inside");
+    SetMountInfo("40 22 8:17 / " + root + "/volume rw - ext4 /dev/sdb1 rw\n");
+    const std::string home = MakeVirtualRecord(ItemKind::Home);
+    const std::string computer = MakeVirtualRecord(ItemKind::Computer);
+    const auto entry = [](const std::string& name) {
+        return MakeEntryRecord(name, ItemFlag::Folder, SpecialFile::None);
+    };
+    const struct {
+        const char* what;
+        std::string records;
+        bool binds;
+    } cases[] = {
+        {"home", home, true},
+        {"the root drive", computer + MakeDriveRecord("/", "File System", ItemFlag::RootDrive),
+         true},
+        {"a mounted drive", computer + MakeDriveRecord(root + "/volume", "v", 0), true},
+        {"inside a mounted drive",
+         computer + MakeDriveRecord(root + "/volume", "v", 0) + entry("inside"), true},
+        {"out of home", home + entry("..") + entry("..") + entry("etc"), false},
+        {"dot", home + entry("."), false},
+        {"a path as a name", home + entry("../../etc"), false},
+        {"cut at a NUL", home + entry("Desktop\0/../.."s), false},
+        {"on the desktop", entry(".."), false},
+        {"a folder that is not mounted", computer + MakeDriveRecord("/etc", "etc", 0), false},
+        {"inside a folder that is not mounted",
+         computer + MakeDriveRecord(root + "/volume/inside", "i", 0), false},
+        {"a drive above its mount", computer + MakeDriveRecord(root + "/volume/..", "v", 0),
+         false},
+    };
+    Folder desktop = DesktopFolder();
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.what);
+        IdList list(MakeIdList(one.records));
+        ASSERT_TRUE(list);
+        HRESULT result = S_OK;
+        Folder bound = Bind(desktop.get(), list.get(), &result);
+        EXPECT_EQ(bound != nullptr, one.binds);
+        if (!one.binds) {
+            EXPECT_EQ(result, E_INVALIDARG);
+        }
+    }
+    // Asked of a folder directly, a crafted child gets no name, path or attributes either.
+    Folder home_ = Bind(desktop.get(), IdList(MakeIdList(home)).get());
+    ASSERT_TRUE(home_);
+    for (const std::string& name : {".."s, "a/b"s, "a\0b"s}) {
+        IdList child(MakeIdList(entry(name)));
+        STRRET text{};
+        EXPECT_EQ(home_->GetDisplayNameOf(child.get(), SHGDN_FORPARSING, &text), E_INVALIDARG);
+        PCUITEMID_CHILD children[] = {child.get()};
+        SFGAOF attributes = SFGAO_FOLDER;
+        EXPECT_EQ(home_->GetAttributesOf(1, children, &attributes), E_INVALIDARG);
+        IdList absolute(MakeIdList(home + entry(name)));
+        std::u16string path;
+        EXPECT_FALSE(SHGetPathFromIDListW(absolute.get(), &path)) << Bytes(path);
+    }
+}
+
 TEST_F(ParsingTest, LongPathsAreNeverCut) {
     const std::string root = Fixture("long");
     // Components of 200 bytes down to about 4,000 bytes, then past PATH_MAX.

@@ -123,4 +123,30 @@ TEST_F(TaskAllocatorTest, ListsMadeOnOneThreadAreFreedOnOthers) {
     EXPECT_EQ(TaskAllocatorLiveBlocks(), before);
 }
 
+// References taken and dropped on several threads at once all count.
+TEST_F(TaskAllocatorTest, ReferencesCountOnEveryThread) {
+    const ULONG before = allocator->AddRef();
+    constexpr ULONG perThread = 200000;
+    constexpr int threadCount = 4;
+    const auto onThreads = [&](auto work) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < threadCount; ++t)
+            threads.emplace_back([&] {
+                for (ULONG i = 0; i < perThread; ++i)
+                    work();
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    };
+    onThreads([&] {
+        IMalloc* another = nullptr;
+        if (SHGetMalloc(&another) == S_OK && another != allocator)
+            another->Release();
+    });
+    EXPECT_EQ(allocator->AddRef(), before + threadCount * perThread + 1);
+    onThreads([&] { allocator->Release(); });
+    EXPECT_EQ(allocator->Release(), before);
+    allocator->Release();
+}
+
 } // namespace
