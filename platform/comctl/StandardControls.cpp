@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/comctl/ControlAccessibility.h"
 #include "platform/comctl/ControlClasses.h"
 #include "platform/comctl/Header.h"
 #include "platform/comctl/ListView.h"
@@ -13,6 +14,7 @@ void EnsureStandardControlClasses() {
     if (registered)
         return;
     registered = true;
+    InstallControlAccessibility();
     RegisterButtonClass();
     RegisterEditClass();
     RegisterStaticClass();
