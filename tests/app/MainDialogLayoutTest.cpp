@@ -8,6 +8,7 @@
 #include "app/Resources.h"
 #include "platform/win/ControlCodes.h"
 #include "platform/win/DialogApi.h"
+#include "shell/ShellManager.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -86,6 +87,8 @@ RECT ChildRectInParent(HWND dialog, HWND child) {
 using MainDialogLayoutTest = ReleasedResourcesTest;
 
 TEST_F(MainDialogLayoutTest, ShowsAllTenControlsAsTheTemplateLaysThemOut) {
+    // The shell controls need the manager for as long as their windows live.
+    CShellManager manager;
     CQuillmereDlg dialog;
     bool inspected = false;
     QTimer::singleShot(0, [&] {
