@@ -58,7 +58,7 @@ const DialogTemplate selectRootFolderDialog = {
     {
         {u"Button", u"OK", IDOK, 148, 215, 50, 14, child | BS_DEFPUSHBUTTON | WS_TABSTOP, 0},
         {u"Button", u"Cancel", IDCANCEL, 200, 215, 50, 14, child | BS_PUSHBUTTON | WS_TABSTOP, 0},
-        {u"SysTreeView32", u"", IDC_ROOT_TREE, 5, 5, 245, 200,
+        {u"SysTreeView32", u"Folders", IDC_ROOT_TREE, 5, 5, 245, 200,
          child | WS_BORDER | WS_HSCROLL | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES |
              TVS_LINESATROOT | TVS_SHOWSELALWAYS,
          0},

@@ -399,6 +399,7 @@ TEST_F(SelRootFolderDlgTest, OpensOnTheGivenPathAndAnswersOnlyAfterOk) {
                                                 reinterpret_cast<LPARAM>(&rect)) != 0;
             }
             EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDOK));
+            EXPECT_EQ(TextOf(tree.windowHandle), u"Folders") << "its name for a screen reader";
             SendMessageW(GetDlgItem(dialog, test.button), BM_CLICK, 0, 0);
         });
         EXPECT_EQ(selection.DoModal(), test.button);
