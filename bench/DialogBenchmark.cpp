@@ -106,12 +106,6 @@ void Measure(DialogProbe& dialog, const std::string& folder, const std::string& 
         select(emptyItem);
         select(folderItem);
     };
-    for (int run = 0; run < 3; ++run) {
-        dialog.otherList.ShowFolderPath(emptyText.c_str());
-        const auto start = Clock::now();
-        dialog.otherList.ShowFolderPath(folderText.c_str());
-        figures.oneShow = std::min(figures.oneShow, Seconds(start));
-    }
     const HWND addButton = dialog.GetDlgItemHandle(IDC_ADD_TO_PROJECT);
     auto pressAdd = [&] {
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ADD_TO_PROJECT, BN_CLICKED),
@@ -132,10 +126,18 @@ void Measure(DialogProbe& dialog, const std::string& folder, const std::string& 
             SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
                          reinterpret_cast<LPARAM>(&state));
     };
-    for (int run = 0; run < 3; ++run) {
+    // The show and the two moves take turns within each run, so that their best times come from
+    // the same stretch of the machine's (shared, swinging) speed.
+    for (int run = 0; run < 5; ++run) {
+        restart();
+        dialog.otherList.ShowFolderPath(emptyText.c_str());
+        auto start = Clock::now();
+        dialog.otherList.ShowFolderPath(folderText.c_str());
+        figures.oneShow = std::min(figures.oneShow, Seconds(start));
+
         restart();
         selectRows(dialog.otherList.GetItemCount() / 1000);
-        auto start = Clock::now();
+        start = Clock::now();
         pressAdd();
         figures.addSome = std::min(figures.addSome, Seconds(start));
         figures.moved = dialog.projectList.GetItemCount();
