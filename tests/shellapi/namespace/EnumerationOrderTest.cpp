@@ -133,9 +133,8 @@ TEST_F(EnumerationOrderTest, EntriesComeInTheFoldersNameOrderWithAndWithoutStatu
         }
         ASSERT_LT(Compare(folder.get(), items[at - 1].list.get(), items[at].list.get()), 0);
     }
-    const auto linksToFolders = std::count_if(entries.begin(), entries.end(), [](const Entry& e) {
-        return e.folder && e.link;
-    });
+    const auto linksToFolders = std::count_if(entries.begin(), entries.end(),
+                                              [](const Entry& e) { return e.folder && e.link; });
     EXPECT_EQ(linksToFolders, 2);
 
     // The same order with worker threads reading the status, and for each kind of entry alone.
