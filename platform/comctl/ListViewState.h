@@ -78,7 +78,18 @@ public:
     void QtCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
 
 private:
-    class QtSyncScope;
+    // Marks changes that the state makes to Qt's selection model itself, which must not come
+    // back as the user's.
+    class QtSyncScope {
+    public:
+        explicit QtSyncScope(ListViewState& state) : state(state) { ++state.qtSyncDepth; }
+        ~QtSyncScope() { --state.qtSyncDepth; }
+        QtSyncScope(const QtSyncScope&) = delete;
+        QtSyncScope& operator=(const QtSyncScope&) = delete;
+
+    private:
+        ListViewState& state;
+    };
 
     // Messages.
     LRESULT HandleOther(UINT message, WPARAM wParam, LPARAM lParam);
