@@ -65,11 +65,6 @@ const MessageTable* CCommandTarget::RefreshOwnTable() const {
     return ownTable;
 }
 
-bool CCommandTarget::DispatchMessageTableOutOfLine(UINT message, WPARAM wParam, LPARAM lParam,
-                                                   LRESULT& result) {
-    return DispatchMessageTable(message, wParam, lParam, result);
-}
-
 bool CCommandTarget::DispatchEntries(const MessageTable& own, UINT message, WPARAM wParam,
                                      LPARAM lParam, LRESULT& result) {
     for (const MessageEntry& entry : own.ChainOwnEntries())

@@ -21,15 +21,13 @@ public:
     // message as this target's own. False when no entry took it.
     bool DispatchMessageTable(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
         const MessageTable* own = OwnTable();
-        return own && own->MayMatch(message, wParam, lParam) &&
-               DispatchEntries(*own, message, wParam, lParam, result);
+        return own && DispatchEntries(*own, message, wParam, lParam, result);
     }
     // The same for a message that a control sent to its parent and the parent reflects back to
     // the control.
     bool DispatchReflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
         const MessageTable* own = OwnTable();
-        return own && own->MayMatchReflected(message, wParam, lParam) &&
-               DispatchReflectedEntries(*own, message, wParam, lParam, result);
+        return own && DispatchReflectedEntries(*own, message, wParam, lParam, result);
     }
     // A command as WM_COMMAND carries it from a menu, an accelerator or a button (code 0 or 1);
     // TRUE when the table handled it.
@@ -46,18 +44,6 @@ protected:
             return ownTable;
         return RefreshOwnTable();
     }
-    // For a window message that is neither a command nor a notification: false when no entry
-    // of the class's table can take it, in a few instructions and without a call. True also
-    // while the table is not known for the class the object is now; DispatchMessageTable then
-    // asks for it.
-    bool MayTakeMessage(UINT message) const {
-        if (&typeid(*this) != ownTableClass) [[unlikely]]
-            return true;
-        return ownTable && ownTable->MayMatchMessage(message);
-    }
-    // DispatchMessageTable as a call of its own, for paths that keep the inline check short.
-    bool DispatchMessageTableOutOfLine(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-
 private:
     const MessageTable* RefreshOwnTable() const;
 

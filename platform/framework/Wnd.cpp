@@ -430,10 +430,7 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
         return RouteCommand(wParam, lParam, result);
     if (message == WM_NOTIFY)
         return RouteNotify(wParam, lParam, result);
-    // Most messages are in no table of the class: they leave here without a call.
-    if (!MayTakeMessage(message))
-        return false;
-    return DispatchMessageTableOutOfLine(message, wParam, lParam, result);
+    return DispatchMessageTable(message, wParam, lParam, result);
 }
 
 bool CWnd::RouteCommand(WPARAM wParam, LPARAM lParam, LRESULT& result) {
