@@ -708,8 +708,7 @@ void CShellListCtrl::FormatDateText(std::int64_t time, CString& text) {
     const std::time_t seconds = static_cast<std::time_t>(time);
     std::tm local{};
     // Years that do not fit the calendar record are no dates at all.
-    if (!localtime_r(&seconds, &local) || local.tm_year < -1900 ||
-        local.tm_year > 0xFFFF - 1900) {
+    if (!localtime_r(&seconds, &local) || local.tm_year < -1900 || local.tm_year > 0xFFFF - 1900) {
         text = invalid;
         return;
     }

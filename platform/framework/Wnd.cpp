@@ -16,47 +16,6 @@ std::unordered_map<HWND, CWnd*>& PermanentMap() {
     return map;
 }
 
-// Every message looks its window's object up, and a notification its sender's too: a small
-// direct-mapped cache in front of the map answers most of them. An entry holds what the map says
-// for its handle, no object included; each change of the map for a handle rewrites its entry.
-// Handles are never reused, so an entry of a dead window can only repeat the map's answer.
-class PermanentLookupCache {
-public:
-    bool Find(HWND window, CWnd*& object) const {
-        const Entry& entry = entries[Index(window)];
-        if (entry.window != window)
-            return false;
-        object = entry.object;
-        return true;
-    }
-    void Remember(HWND window, CWnd* object) { entries[Index(window)] = Entry{window, object}; }
-
-private:
-    struct Entry {
-        HWND window = nullptr;
-        CWnd* object = nullptr;
-    };
-    static constexpr size_t size = 64;
-    static size_t Index(HWND window) {
-        const auto value = reinterpret_cast<ULONG_PTR>(window);
-        // Live windows' handles differ in these bits.
-        return (value >> 4) % size;
-    }
-    Entry entries[size];
-};
-
-PermanentLookupCache permanentLookups;
-
-void MapPermanent(HWND window, CWnd* object) {
-    PermanentMap()[window] = object;
-    permanentLookups.Remember(window, object);
-}
-
-void UnmapPermanent(std::unordered_map<HWND, CWnd*>::iterator found) {
-    permanentLookups.Remember(found->first, nullptr);
-    PermanentMap().erase(found);
-}
-
 std::unordered_map<HWND, std::unique_ptr<CWnd>>& TemporaryMap() {
     static std::unordered_map<HWND, std::unique_ptr<CWnd>> map;
     return map;
@@ -92,9 +51,7 @@ struct CurrentMessage {
 // the general one would be a call (the libraries are built position-independent).
 [[gnu::tls_model("initial-exec")]] thread_local CurrentMessage* currentMessage = nullptr;
 
-// Makes a message the current one for a scope. The record is in memory that the handlers can
-// reach, the outer record's address included, so the procedure reads what it needs afterwards
-// from there rather than keeping anything in registers across the call.
+// Makes a message the current one for a scope.
 class CurrentMessageScope {
 public:
     CurrentMessageScope(CWnd* window, HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
@@ -104,8 +61,6 @@ public:
     ~CurrentMessageScope() { currentMessage = current.outer; }
     CurrentMessageScope(const CurrentMessageScope&) = delete;
     CurrentMessageScope& operator=(const CurrentMessageScope&) = delete;
-
-    const CurrentMessage& Message() const { return current; }
 
 private:
     CurrentMessage current;
@@ -168,25 +123,8 @@ const MessageTable* CWnd::GetMessageTable() const {
 
 namespace {
 
-// The map's answer for a handle the cache did not hold, remembered for the next time.
-[[gnu::noinline]] CWnd* LookUpPermanentMap(HWND window) {
-    const auto& map = PermanentMap();
-    const auto found = map.find(window);
-    CWnd* object = found != map.end() ? found->second : nullptr;
-    permanentLookups.Remember(window, object);
-    return object;
-}
-
-inline CWnd* LookUpPermanent(HWND window) {
-    CWnd* object = nullptr;
-    if (permanentLookups.Find(window, object))
-        return object;
-    return LookUpPermanentMap(window);
-}
-
 // The procedure of a window whose object has gone while the framework's procedure stayed.
-[[gnu::noinline]] LRESULT ForwardOrphanedMessage(HWND window, UINT message, WPARAM wParam,
-                                                 LPARAM lParam) {
+LRESULT ForwardOrphanedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto& orphans = OrphanedProcedures();
     WNDPROC original = nullptr;
     if (auto found = orphans.find(window); found != orphans.end()) {
@@ -201,7 +139,11 @@ inline CWnd* LookUpPermanent(HWND window) {
 } // namespace
 
 CWnd* CWnd::FromHandlePermanent(HWND window) {
-    return window ? LookUpPermanent(window) : nullptr;
+    if (!window)
+        return nullptr;
+    const auto& map = PermanentMap();
+    const auto found = map.find(window);
+    return found != map.end() ? found->second : nullptr;
 }
 
 CWnd* CWnd::FromHandle(HWND window) {
@@ -223,7 +165,7 @@ CWnd* CWnd::FromHandle(HWND window) {
 BOOL CWnd::Attach(HWND window) {
     if (!window || windowHandle || !IsWindow(window) || FromHandlePermanent(window))
         return FALSE;
-    MapPermanent(window, this);
+    PermanentMap()[window] = this;
     windowHandle = window;
     binding = Binding::attached;
     return TRUE;
@@ -234,7 +176,7 @@ HWND CWnd::Detach() {
     if (window) {
         auto& map = PermanentMap();
         if (auto found = map.find(window); found != map.end() && found->second == this)
-            UnmapPermanent(found);
+            map.erase(found);
     }
     windowHandle = nullptr;
     binding = Binding::none;
@@ -284,7 +226,7 @@ HWND CWnd::UnsubclassWindow() {
 }
 
 void CWnd::AttachWhileCreating(HWND window, WNDPROC previous) {
-    MapPermanent(window, this);
+    PermanentMap()[window] = this;
     windowHandle = window;
     previousProcedure = previous;
     binding = Binding::subclassed;
@@ -350,45 +292,17 @@ BOOL CWnd::DestroyWindow() {
     return destroyed;
 }
 
-// The framework's procedure once the window's object is known. Nothing of its arguments is
-// needed after the call of WindowProc, so the common path keeps no registers across it.
-[[gnu::always_inline]] inline LRESULT
-CWnd::RunFrameworkProcedure(CWnd* object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    bool lastMessage = false;
+LRESULT CWnd::FrameworkWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    CWnd* object = FromHandlePermanent(window);
+    if (!object)
+        return ForwardOrphanedMessage(window, message, wParam, lParam);
     LRESULT result = 0;
     {
         CurrentMessageScope scope(object, window, message, wParam, lParam);
         result = object->WindowProc(message, wParam, lParam);
-        lastMessage = scope.Message().message == WM_NCDESTROY;
-        if (lastMessage) [[unlikely]] {
-            window = scope.Message().handle;
-            object = scope.Message().window;
-        }
     }
-    if (lastMessage) [[unlikely]]
-        return AfterNcDestroy(window, object, result);
-    return result;
-}
-
-LRESULT CWnd::FrameworkWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    CWnd* object = nullptr;
-    if (!window || !permanentLookups.Find(window, object)) [[unlikely]]
-        return FrameworkProcedureOfUncachedWindow(window, message, wParam, lParam);
-    if (!object) [[unlikely]]
-        return ForwardOrphanedMessage(window, message, wParam, lParam);
-    return RunFrameworkProcedure(object, window, message, wParam, lParam);
-}
-
-LRESULT CWnd::FrameworkProcedureOfUncachedWindow(HWND window, UINT message, WPARAM wParam,
-                                                 LPARAM lParam) {
-    CWnd* object = window ? LookUpPermanentMap(window) : nullptr;
-    if (!object)
-        return ForwardOrphanedMessage(window, message, wParam, lParam);
-    return RunFrameworkProcedure(object, window, message, wParam, lParam);
-}
-
-LRESULT CWnd::AfterNcDestroy(HWND window, CWnd* object, LRESULT result) {
-    if (FromHandlePermanent(window) == object)
+    // The object detaches after its last message, unless a handler has already done so.
+    if (message == WM_NCDESTROY && FromHandlePermanent(window) == object)
         object->FinishNcDestroy();
     return result;
 }
@@ -452,7 +366,7 @@ bool CWnd::RouteCommand(WPARAM wParam, LPARAM lParam, LRESULT& result) {
 
 bool CWnd::RouteNotify(WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (const auto* header = reinterpret_cast<const NMHDR*>(lParam)) {
-        if (CWnd* control = header->hwndFrom ? LookUpPermanent(header->hwndFrom) : nullptr;
+        if (CWnd* control = FromHandlePermanent(header->hwndFrom);
             control && control != this && control->OnChildNotify(WM_NOTIFY, wParam, lParam, result))
             return true;
     }

@@ -96,8 +96,7 @@ protected:
         for (size_t index = 0; index < times.size(); ++index) {
             const std::string name = Name(index);
             const std::u16string expected = ReferenceDateText(times[index]);
-            const std::u16string shown =
-                CellOf(*list, std::u16string(name.begin(), name.end()), 3);
+            const std::u16string shown = CellOf(*list, std::u16string(name.begin(), name.end()), 3);
             if (shown != expected && ++differences <= 5)
                 ADD_FAILURE() << "TZ=" << (std::getenv("TZ") ? std::getenv("TZ") : "(unset)")
                               << " at " << times[index];
