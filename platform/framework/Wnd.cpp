@@ -47,9 +47,8 @@ struct CurrentMessage {
     CurrentMessage* outer;
 };
 
-// Every message sets it and sets it back. The initial-exec model makes each a plain access where
-// the general one would be a call (the libraries are built position-independent).
-[[gnu::tls_model("initial-exec")]] thread_local CurrentMessage* currentMessage = nullptr;
+// Every message sets it and sets it back.
+thread_local CurrentMessage* currentMessage = nullptr;
 
 // Makes a message the current one for a scope.
 class CurrentMessageScope {
