@@ -44,55 +44,11 @@ protected:
         list->SetEnumerationFlags(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN);
     }
 
-    // Case pairs, numbers with and without leading zeros, characters that fold across ASCII,
-    // bytes that are no UTF-8, hidden names, folders among the files, and random names made of
-    // the name order's awkward pieces.
+    // The awkward-name folder, without links: a link to a folder stands among the files until
+    // its status is read, so a fill would not come in the folder's order.
     std::string MakeAwkwardFolder(const std::string& name) {
         const std::string root = Fixture(name);
-        std::set<std::string> names = {"file9",
-                                       "file10",
-                                       "File9",
-                                       "file09",
-                                       "FILE9.txt",
-                                       "file9.txt",
-                                       "a",
-                                       "A",
-                                       "\xc3\xa4",
-                                       "\xc3\x84",
-                                       "\xe2\x84\xaa",
-                                       "k",
-                                       "K",
-                                       "\xc5\xbf",
-                                       "s",
-                                       "\xff",
-                                       "x\x80y",
-                                       "img007b",
-                                       "img7c",
-                                       "007",
-                                       "7",
-                                       "0",
-                                       "00",
-                                       ".hidden",
-                                       "report 2",
-                                       "report 10",
-                                       "Report 2 b",
-                                       "report 0002",
-                                       "\xc3\xa9t\xc3\xa9"};
-        std::mt19937 random(31);
-        std::uniform_int_distribution<size_t> pieces(1, 5);
-        while (names.size() < 400) {
-            const std::string made = RandomName(random, pieces(random));
-            if (made != "." && made != ".." && made.size() < 200)
-                names.insert(made);
-        }
-        int index = 0;
-        for (const std::string& entry : names) {
-            if (index++ % 5 == 0)
-                MakeFixtureFolder(root + "/" + entry);
-            else
-                WriteFixtureFile(root + "/" + entry);
-        }
-        entryCount = static_cast<int>(names.size());
+        entryCount = static_cast<int>(::MakeAwkwardFolder(root, 400, false).Names().size());
         return root;
     }
 
