@@ -48,7 +48,9 @@ protected:
     // its status is read, so a fill would not come in the folder's order.
     std::string MakeAwkwardFolder(const std::string& name) {
         const std::string root = Fixture(name);
-        entryCount = static_cast<int>(::MakeAwkwardFolder(root, 400, false).Names().size());
+        const AwkwardFolder made = ::MakeAwkwardFolder(root, 400, false);
+        entryCount = static_cast<int>(made.Names().size());
+        folderCount = static_cast<int>(made.folders.size());
         return root;
     }
 
@@ -68,6 +70,7 @@ protected:
     }
 
     int entryCount = 0;
+    int folderCount = 0;
 };
 
 int Scrambled(LPARAM first, LPARAM second, LPARAM) {
@@ -184,7 +187,7 @@ TEST_F(ShellListNameSortTest, LinksToFoldersStandWithTheFoldersAfterAFill) {
             break;
         ++folders;
     }
-    EXPECT_EQ(folders, (entryCount + 4) / 5 + 3);
+    EXPECT_EQ(folders, folderCount + 3);
 }
 
 // While the comparisons run along the rows (each takes the last one's first row as its second)
