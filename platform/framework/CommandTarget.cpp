@@ -64,6 +64,12 @@ bool CCommandTarget::DispatchMessageTable(UINT message, WPARAM wParam, LPARAM lP
     const MessageTable* own = GetMessageTable();
     if (!own)
         return false;
+    if (message != WM_COMMAND && message != WM_NOTIFY) {
+        for (const MessageEntry& entry : own->EntriesOfMessage(message))
+            if (entry.invoke(*this, entry.handler, message, wParam, lParam, result))
+                return true;
+        return false;
+    }
     for (const MessageEntry& entry : own->ChainOwnEntries())
         if (entry.Matches(message, wParam, lParam) &&
             entry.invoke(*this, entry.handler, message, wParam, lParam, result))

@@ -27,7 +27,9 @@
 //                       handled ones never reach the parent; BOOL FALSE lets the parent see it
 //   OnReflectedCommand  void (T::*)()                  a control's own WM_COMMAND code
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -93,6 +95,14 @@ public:
     // those for the target's own messages, and those for reflected ones.
     const std::vector<MessageEntry>& ChainOwnEntries() const { return chainOwnEntries; }
     const std::vector<MessageEntry>& ChainReflectedEntries() const { return chainReflectedEntries; }
+    // The entries of ChainOwnEntries for a window message that is neither WM_COMMAND nor
+    // WM_NOTIFY (only `message` entries take those), in the same order: a lookup made with the
+    // table, as most messages a window gets have no entry.
+    std::span<const MessageEntry> EntriesOfMessage(UINT windowMessage) const {
+        const auto [first, last] = std::equal_range(messageEntries.begin(), messageEntries.end(),
+                                                    windowMessage, MessageOrder{});
+        return {first, last};
+    }
 
 private:
     MessageTable(const MessageTable* base, std::vector<MessageEntry> entries)
@@ -107,7 +117,19 @@ private:
                                          base->chainReflectedEntries.begin(),
                                          base->chainReflectedEntries.end());
         }
+        for (const MessageEntry& entry : chainOwnEntries)
+            if (entry.kind == MessageEntryKind::message)
+                messageEntries.push_back(entry);
+        std::stable_sort(messageEntries.begin(), messageEntries.end(), MessageOrder{});
     }
+
+    struct MessageOrder {
+        bool operator()(const MessageEntry& a, const MessageEntry& b) const {
+            return a.message < b.message;
+        }
+        bool operator()(const MessageEntry& a, UINT b) const { return a.message < b; }
+        bool operator()(UINT a, const MessageEntry& b) const { return a < b.message; }
+    };
 
     static bool IsReflected(const MessageEntry& entry) {
         return entry.kind == MessageEntryKind::reflectedNotify ||
@@ -118,6 +140,8 @@ private:
     std::vector<MessageEntry> entries;
     std::vector<MessageEntry> chainOwnEntries;
     std::vector<MessageEntry> chainReflectedEntries;
+    // The `message` entries of chainOwnEntries by window message, stably sorted.
+    std::vector<MessageEntry> messageEntries;
 };
 
 namespace message_table_detail {
