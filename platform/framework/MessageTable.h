@@ -99,9 +99,15 @@ public:
     // WM_NOTIFY (only `message` entries take those), in the same order: a lookup made with the
     // table, as most messages a window gets have no entry.
     std::span<const MessageEntry> EntriesOfMessage(UINT windowMessage) const {
-        const auto [first, last] = std::equal_range(messageEntries.begin(), messageEntries.end(),
-                                                    windowMessage, MessageOrder{});
-        return {first, last};
+        if (messageNumbers.empty() || windowMessage > messageNumbers.back())
+            return {};
+        const size_t first = static_cast<size_t>(
+            std::lower_bound(messageNumbers.begin(), messageNumbers.end(), windowMessage) -
+            messageNumbers.begin());
+        size_t last = first;
+        while (last < messageNumbers.size() && messageNumbers[last] == windowMessage)
+            ++last;
+        return std::span<const MessageEntry>(messageEntries).subspan(first, last - first);
     }
 
 private:
@@ -120,16 +126,12 @@ private:
         for (const MessageEntry& entry : chainOwnEntries)
             if (entry.kind == MessageEntryKind::message)
                 messageEntries.push_back(entry);
-        std::stable_sort(messageEntries.begin(), messageEntries.end(), MessageOrder{});
+        std::stable_sort(
+            messageEntries.begin(), messageEntries.end(),
+            [](const MessageEntry& a, const MessageEntry& b) { return a.message < b.message; });
+        for (const MessageEntry& entry : messageEntries)
+            messageNumbers.push_back(entry.message);
     }
-
-    struct MessageOrder {
-        bool operator()(const MessageEntry& a, const MessageEntry& b) const {
-            return a.message < b.message;
-        }
-        bool operator()(const MessageEntry& a, UINT b) const { return a.message < b; }
-        bool operator()(UINT a, const MessageEntry& b) const { return a < b.message; }
-    };
 
     static bool IsReflected(const MessageEntry& entry) {
         return entry.kind == MessageEntryKind::reflectedNotify ||
@@ -140,8 +142,10 @@ private:
     std::vector<MessageEntry> entries;
     std::vector<MessageEntry> chainOwnEntries;
     std::vector<MessageEntry> chainReflectedEntries;
-    // The `message` entries of chainOwnEntries by window message, stably sorted.
+    // The `message` entries of chainOwnEntries by window message, stably sorted, and their
+    // numbers alone, for the search.
     std::vector<MessageEntry> messageEntries;
+    std::vector<UINT> messageNumbers;
 };
 
 namespace message_table_detail {
