@@ -2,8 +2,10 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/framework/App.h"
+#include "platform/win/WindowHandles.h"
 
 const CRuntimeClass CWnd::classCWnd = {"CWnd", &CCommandTarget::classCCommandTarget, nullptr};
 
@@ -11,9 +13,25 @@ thread_local CWnd* CWnd::windowBeingCreated = nullptr;
 
 namespace {
 
-std::unordered_map<HWND, CWnd*>& PermanentMap() {
-    static std::unordered_map<HWND, CWnd*> map;
-    return map;
+// The objects attached to windows, by the slot index of the window's handle. An entry holds the
+// whole handle, generation included, so a lookup is an index and one comparison, and an entry
+// left by a dead window never answers for the window made in its slot later.
+struct PermanentEntry {
+    HWND window = nullptr;
+    CWnd* object = nullptr;
+};
+
+std::vector<PermanentEntry>& PermanentTable() {
+    static std::vector<PermanentEntry> table;
+    return table;
+}
+
+void MapPermanent(HWND window, CWnd* object) {
+    auto& table = PermanentTable();
+    const size_t index = window_handles::IndexOf(window);
+    if (index >= table.size())
+        table.resize(index + 1);
+    table[index] = PermanentEntry{window, object};
 }
 
 std::unordered_map<HWND, std::unique_ptr<CWnd>>& TemporaryMap() {
@@ -138,11 +156,10 @@ LRESULT ForwardOrphanedMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
 } // namespace
 
 CWnd* CWnd::FromHandlePermanent(HWND window) {
-    if (!window)
-        return nullptr;
-    const auto& map = PermanentMap();
-    const auto found = map.find(window);
-    return found != map.end() ? found->second : nullptr;
+    const auto& table = PermanentTable();
+    const size_t index = window_handles::IndexOf(window);
+    return window && index < table.size() && table[index].window == window ? table[index].object
+                                                                           : nullptr;
 }
 
 CWnd* CWnd::FromHandle(HWND window) {
@@ -164,7 +181,7 @@ CWnd* CWnd::FromHandle(HWND window) {
 BOOL CWnd::Attach(HWND window) {
     if (!window || windowHandle || !IsWindow(window) || FromHandlePermanent(window))
         return FALSE;
-    PermanentMap()[window] = this;
+    MapPermanent(window, this);
     windowHandle = window;
     binding = Binding::attached;
     return TRUE;
@@ -173,9 +190,8 @@ BOOL CWnd::Attach(HWND window) {
 HWND CWnd::Detach() {
     const HWND window = windowHandle;
     if (window) {
-        auto& map = PermanentMap();
-        if (auto found = map.find(window); found != map.end() && found->second == this)
-            map.erase(found);
+        if (FromHandlePermanent(window) == this)
+            PermanentTable()[window_handles::IndexOf(window)] = PermanentEntry{};
     }
     windowHandle = nullptr;
     binding = Binding::none;
@@ -225,7 +241,7 @@ HWND CWnd::UnsubclassWindow() {
 }
 
 void CWnd::AttachWhileCreating(HWND window, WNDPROC previous) {
-    PermanentMap()[window] = this;
+    MapPermanent(window, this);
     windowHandle = window;
     previousProcedure = previous;
     binding = Binding::subclassed;
