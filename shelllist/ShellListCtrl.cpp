@@ -8,7 +8,6 @@
 
 #include "platform/framework/Exceptions.h"
 #include "platform/framework/File.h"
-#include "platform/framework/LocalTime.h"
 #include "platform/framework/MessageTable.h"
 #include "platform/framework/RedrawSuspension.h"
 #include "platform/framework/WaitCursor.h"
@@ -279,6 +278,9 @@ HRESULT CShellListCtrl::ShowFolder(const ShellItemInfo* record) {
     if (currentFolder) {
         CWaitCursor waitCursor;
         RedrawSuspension redraw(*this);
+        // localtime_r reads TZ only the first time; reading it once a fill (a tzset per row would
+        // cost more than the row's date) lets the Modified texts follow a changed zone.
+        tzset();
         result = FillItems(currentFolder, currentFolderIdList);
         if (GetStyle() & LVS_REPORT)
             SortByColumn(nameColumn, TRUE, FALSE);
@@ -717,8 +719,7 @@ void CShellListCtrl::FormatDateText(std::int64_t time, CString& text) {
     const std::time_t seconds = static_cast<std::time_t>(time);
     std::tm local{};
     // Years that do not fit the calendar record are no dates at all.
-    if (!LocalCalendarTime(seconds, &local) || local.tm_year < -1900 ||
-        local.tm_year > 0xFFFF - 1900) {
+    if (!localtime_r(&seconds, &local) || local.tm_year < -1900 || local.tm_year > 0xFFFF - 1900) {
         text = invalid;
         return;
     }

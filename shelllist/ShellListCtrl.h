@@ -37,7 +37,8 @@ public:
     virtual CString GetColumnText(int item, int column, const ShellItemInfo* record);
     virtual int GetIconIndex(int item, const ShellItemInfo* record);
     virtual void FormatSizeText(std::uint64_t size, CString& text);
-    // time: seconds since 1970-01-01 UTC.
+    // time: seconds since 1970-01-01 UTC, shown in local time as localtime_r gives it, in the
+    // zone read when the last folder was shown.
     virtual void FormatDateText(std::int64_t time, CString& text);
     virtual HRESULT FillItems(IShellFolder* folder, LPCITEMIDLIST folderList);
     // Opens a row: a folder is shown in this list, anything else gets the shell's default

@@ -59,29 +59,30 @@ const MessageTable* CCommandTarget::GetMessageTable() const {
     return &table;
 }
 
-const MessageTable* CCommandTarget::RefreshOwnTable() const {
-    ownTable = GetMessageTable();
-    ownTableClass = &typeid(*this);
-    return ownTable;
-}
-
-bool CCommandTarget::DispatchMessageTableOutOfLine(UINT message, WPARAM wParam, LPARAM lParam,
-                                                   LRESULT& result) {
-    return DispatchMessageTable(message, wParam, lParam, result);
-}
-
-bool CCommandTarget::DispatchEntries(const MessageTable& own, UINT message, WPARAM wParam,
-                                     LPARAM lParam, LRESULT& result) {
-    for (const MessageEntry& entry : own.ChainOwnEntries())
+bool CCommandTarget::DispatchMessageTable(UINT message, WPARAM wParam, LPARAM lParam,
+                                          LRESULT& result) {
+    const MessageTable* own = GetMessageTable();
+    if (!own)
+        return false;
+    if (message != WM_COMMAND && message != WM_NOTIFY) {
+        for (const MessageEntry& entry : own->EntriesOfMessage(message))
+            if (entry.invoke(*this, entry.handler, message, wParam, lParam, result))
+                return true;
+        return false;
+    }
+    for (const MessageEntry& entry : own->ChainOwnEntries())
         if (entry.Matches(message, wParam, lParam) &&
             entry.invoke(*this, entry.handler, message, wParam, lParam, result))
             return true;
     return false;
 }
 
-bool CCommandTarget::DispatchReflectedEntries(const MessageTable& own, UINT message, WPARAM wParam,
-                                              LPARAM lParam, LRESULT& result) {
-    for (const MessageEntry& entry : own.ChainReflectedEntries())
+bool CCommandTarget::DispatchReflected(UINT message, WPARAM wParam, LPARAM lParam,
+                                       LRESULT& result) {
+    const MessageTable* own = GetMessageTable();
+    if (!own)
+        return false;
+    for (const MessageEntry& entry : own->ChainReflectedEntries())
         if (entry.MatchesReflected(message, wParam, lParam) &&
             entry.invoke(*this, entry.handler, message, wParam, lParam, result))
             return true;

@@ -1,8 +1,6 @@
 #pragma once
 // The root of every class that receives messages and commands through a message table.
 
-#include <typeinfo>
-
 #include "platform/framework/MessageTable.h"
 #include "platform/framework/Object.h"
 
@@ -14,59 +12,20 @@ public:
     static const CRuntimeClass classCCommandTarget;
 
     // The class's table; its base tables follow from it. Every object of a class answers the
-    // same table (dispatch asks once for each class an object has been).
+    // same table; dispatch asks at every message, so that an object whose derived part is being
+    // made or taken down answers its base class's table.
     virtual const MessageTable* GetMessageTable() const;
 
     // Runs the first entry, from this class's table through its bases' tables, that takes the
     // message as this target's own. False when no entry took it.
-    bool DispatchMessageTable(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-        const MessageTable* own = OwnTable();
-        return own && own->MayMatch(message, wParam, lParam) &&
-               DispatchEntries(*own, message, wParam, lParam, result);
-    }
+    bool DispatchMessageTable(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     // The same for a message that a control sent to its parent and the parent reflects back to
     // the control.
-    bool DispatchReflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-        const MessageTable* own = OwnTable();
-        return own && own->MayMatchReflected(message, wParam, lParam) &&
-               DispatchReflectedEntries(*own, message, wParam, lParam, result);
-    }
+    bool DispatchReflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     // A command as WM_COMMAND carries it from a menu, an accelerator or a button (code 0 or 1);
     // TRUE when the table handled it.
     virtual BOOL OnCmdMsg(UINT id, UINT code = 0);
 
 protected:
     CCommandTarget() = default;
-
-    // GetMessageTable's answer for the object's class as it is now. Every message asks, so the
-    // answer is kept with the class it came from: while a derived part is being made or taken
-    // down the object is of a base class, and asks again.
-    const MessageTable* OwnTable() const {
-        if (&typeid(*this) == ownTableClass) [[likely]]
-            return ownTable;
-        return RefreshOwnTable();
-    }
-    // For a window message that is neither a command nor a notification: false when no entry
-    // of the class's table can take it, in a few instructions and without a call. True also
-    // while the table is not known for the class the object is now; DispatchMessageTable then
-    // asks for it.
-    bool MayTakeMessage(UINT message) const {
-        if (&typeid(*this) != ownTableClass) [[unlikely]]
-            return true;
-        return ownTable && ownTable->MayMatchMessage(message);
-    }
-    // DispatchMessageTable as a call of its own, for paths that keep the inline check short.
-    bool DispatchMessageTableOutOfLine(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-
-private:
-    const MessageTable* RefreshOwnTable() const;
-
-    mutable const std::type_info* ownTableClass = nullptr;
-    mutable const MessageTable* ownTable = nullptr;
-
-    // The walks behind the two dispatches, for messages that some entry may take.
-    bool DispatchEntries(const MessageTable& own, UINT message, WPARAM wParam, LPARAM lParam,
-                         LRESULT& result);
-    bool DispatchReflectedEntries(const MessageTable& own, UINT message, WPARAM wParam,
-                                  LPARAM lParam, LRESULT& result);
 };

@@ -28,8 +28,8 @@
 //   OnReflectedCommand  void (T::*)()                  a control's own WM_COMMAND code
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -79,23 +79,6 @@ struct TypedMessageEntry {
     MessageEntry entry;
 };
 
-// A set of message numbers or notification codes that answers "surely not" in a few
-// instructions; a yes is confirmed by matching the entries.
-class MessageCodeFilter {
-public:
-    void Add(UINT code) { bits[Bit(code) / 64] |= std::uint64_t{1} << (Bit(code) % 64); }
-    bool MayHold(UINT code) const { return (bits[Bit(code) / 64] >> (Bit(code) % 64)) & 1u; }
-    void Join(const MessageCodeFilter& other) {
-        for (size_t word = 0; word < words; ++word)
-            bits[word] |= other.bits[word];
-    }
-
-private:
-    static constexpr size_t words = 4;
-    static UINT Bit(UINT code) { return (code * 0x9E3779B1u) >> 24; }
-    std::uint64_t bits[words] = {};
-};
-
 class MessageTable {
 public:
     // Each handler must be a member of Owner or of one of its bases.
@@ -112,35 +95,20 @@ public:
     // those for the target's own messages, and those for reflected ones.
     const std::vector<MessageEntry>& ChainOwnEntries() const { return chainOwnEntries; }
     const std::vector<MessageEntry>& ChainReflectedEntries() const { return chainReflectedEntries; }
-
-    // Whether some entry of this table or of its bases can match the message as the target's
-    // own: most messages a window gets have none, and they skip the walk of the tables.
-    bool MayMatch(UINT windowMessage, WPARAM wParam, LPARAM lParam) const {
-        if (MayMatchMessage(windowMessage))
-            return true;
-        if (windowMessage == WM_COMMAND) {
-            const UINT code = HIWORD(wParam);
-            return (code <= 1 && hasCommands) || commandCodes.MayHold(code);
-        }
-        if (windowMessage == WM_NOTIFY)
-            return hasNotifies && lParam &&
-                   notifyCodes.MayHold(reinterpret_cast<const NMHDR*>(lParam)->code);
-        return false;
+    // The entries of ChainOwnEntries for a window message that is neither WM_COMMAND nor
+    // WM_NOTIFY (only `message` entries take those), in the same order: a lookup made with the
+    // table, as most messages a window gets have no entry.
+    std::span<const MessageEntry> EntriesOfMessage(UINT windowMessage) const {
+        if (messageNumbers.empty() || windowMessage > messageNumbers.back())
+            return {};
+        const size_t first = static_cast<size_t>(
+            std::lower_bound(messageNumbers.begin(), messageNumbers.end(), windowMessage) -
+            messageNumbers.begin());
+        size_t last = first;
+        while (last < messageNumbers.size() && messageNumbers[last] == windowMessage)
+            ++last;
+        return std::span<const MessageEntry>(messageEntries).subspan(first, last - first);
     }
-    // The part of MayMatch that looks at `message` entries only: all there is for a message that
-    // is neither WM_COMMAND nor WM_NOTIFY.
-    bool MayMatchMessage(UINT windowMessage) const { return messages.MayHold(windowMessage); }
-    // The same for a control's own notification or command reflected back to it.
-    bool MayMatchReflected(UINT windowMessage, WPARAM wParam, LPARAM lParam) const {
-        if (windowMessage == WM_NOTIFY)
-            return hasReflectedNotifies && lParam &&
-                   reflectedNotifyCodes.MayHold(reinterpret_cast<const NMHDR*>(lParam)->code);
-        if (windowMessage == WM_COMMAND)
-            return reflectedCommandCodes.MayHold(HIWORD(wParam));
-        return false;
-    }
-    // Whether this table or one of its bases has entries for reflected notifications.
-    bool HasReflectedEntries() const { return chainReflects; }
 
 private:
     MessageTable(const MessageTable* base, std::vector<MessageEntry> entries)
@@ -154,43 +122,15 @@ private:
             chainReflectedEntries.insert(chainReflectedEntries.end(),
                                          base->chainReflectedEntries.begin(),
                                          base->chainReflectedEntries.end());
-            messages = base->messages;
-            commandCodes = base->commandCodes;
-            notifyCodes = base->notifyCodes;
-            reflectedNotifyCodes = base->reflectedNotifyCodes;
-            reflectedCommandCodes = base->reflectedCommandCodes;
-            hasCommands = base->hasCommands;
-            hasNotifies = base->hasNotifies;
-            hasReflectedNotifies = base->hasReflectedNotifies;
-            chainReflects = base->chainReflects;
         }
-        for (const MessageEntry& entry : this->entries) {
-            switch (entry.kind) {
-            case MessageEntryKind::message:
-                messages.Add(entry.message);
-                break;
-            case MessageEntryKind::command:
-            case MessageEntryKind::commandRange:
-                hasCommands = true;
-                break;
-            case MessageEntryKind::commandCode:
-                commandCodes.Add(entry.message);
-                break;
-            case MessageEntryKind::notify:
-                notifyCodes.Add(entry.message);
-                hasNotifies = true;
-                break;
-            case MessageEntryKind::reflectedNotify:
-                reflectedNotifyCodes.Add(entry.message);
-                hasReflectedNotifies = true;
-                chainReflects = true;
-                break;
-            case MessageEntryKind::reflectedCommand:
-                reflectedCommandCodes.Add(entry.message);
-                chainReflects = true;
-                break;
-            }
-        }
+        for (const MessageEntry& entry : chainOwnEntries)
+            if (entry.kind == MessageEntryKind::message)
+                messageEntries.push_back(entry);
+        std::stable_sort(
+            messageEntries.begin(), messageEntries.end(),
+            [](const MessageEntry& a, const MessageEntry& b) { return a.message < b.message; });
+        for (const MessageEntry& entry : messageEntries)
+            messageNumbers.push_back(entry.message);
     }
 
     static bool IsReflected(const MessageEntry& entry) {
@@ -202,17 +142,10 @@ private:
     std::vector<MessageEntry> entries;
     std::vector<MessageEntry> chainOwnEntries;
     std::vector<MessageEntry> chainReflectedEntries;
-    // What the entries here and in the bases can take: window messages of `message` entries,
-    // codes of command-code, notify and reflected entries.
-    MessageCodeFilter messages;
-    MessageCodeFilter commandCodes;
-    MessageCodeFilter notifyCodes;
-    MessageCodeFilter reflectedNotifyCodes;
-    MessageCodeFilter reflectedCommandCodes;
-    bool hasCommands = false;
-    bool hasNotifies = false;
-    bool hasReflectedNotifies = false;
-    bool chainReflects = false;
+    // The `message` entries of chainOwnEntries by window message, stably sorted, and their
+    // numbers alone, for the search.
+    std::vector<MessageEntry> messageEntries;
+    std::vector<UINT> messageNumbers;
 };
 
 namespace message_table_detail {

@@ -2,8 +2,10 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/framework/App.h"
+#include "platform/win/WindowHandles.h"
 
 const CRuntimeClass CWnd::classCWnd = {"CWnd", &CCommandTarget::classCCommandTarget, nullptr};
 
@@ -11,50 +13,25 @@ thread_local CWnd* CWnd::windowBeingCreated = nullptr;
 
 namespace {
 
-std::unordered_map<HWND, CWnd*>& PermanentMap() {
-    static std::unordered_map<HWND, CWnd*> map;
-    return map;
-}
-
-// Every message looks its window's object up, and a notification its sender's too: a small
-// direct-mapped cache in front of the map answers most of them. An entry holds what the map says
-// for its handle, no object included; each change of the map for a handle rewrites its entry.
-// Handles are never reused, so an entry of a dead window can only repeat the map's answer.
-class PermanentLookupCache {
-public:
-    bool Find(HWND window, CWnd*& object) const {
-        const Entry& entry = entries[Index(window)];
-        if (entry.window != window)
-            return false;
-        object = entry.object;
-        return true;
-    }
-    void Remember(HWND window, CWnd* object) { entries[Index(window)] = Entry{window, object}; }
-
-private:
-    struct Entry {
-        HWND window = nullptr;
-        CWnd* object = nullptr;
-    };
-    static constexpr size_t size = 64;
-    static size_t Index(HWND window) {
-        const auto value = reinterpret_cast<ULONG_PTR>(window);
-        // Live windows' handles differ in these bits.
-        return (value >> 4) % size;
-    }
-    Entry entries[size];
+// The objects attached to windows, by the slot index of the window's handle. An entry holds the
+// whole handle, generation included, so a lookup is an index and one comparison, and an entry
+// left by a dead window never answers for the window made in its slot later.
+struct PermanentEntry {
+    HWND window = nullptr;
+    CWnd* object = nullptr;
 };
 
-PermanentLookupCache permanentLookups;
-
-void MapPermanent(HWND window, CWnd* object) {
-    PermanentMap()[window] = object;
-    permanentLookups.Remember(window, object);
+std::vector<PermanentEntry>& PermanentTable() {
+    static std::vector<PermanentEntry> table;
+    return table;
 }
 
-void UnmapPermanent(std::unordered_map<HWND, CWnd*>::iterator found) {
-    permanentLookups.Remember(found->first, nullptr);
-    PermanentMap().erase(found);
+void MapPermanent(HWND window, CWnd* object) {
+    auto& table = PermanentTable();
+    const size_t index = window_handles::IndexOf(window);
+    if (index >= table.size())
+        table.resize(index + 1);
+    table[index] = PermanentEntry{window, object};
 }
 
 std::unordered_map<HWND, std::unique_ptr<CWnd>>& TemporaryMap() {
@@ -88,13 +65,10 @@ struct CurrentMessage {
     CurrentMessage* outer;
 };
 
-// Every message sets it and sets it back. The initial-exec model makes each a plain access where
-// the general one would be a call (the libraries are built position-independent).
-[[gnu::tls_model("initial-exec")]] thread_local CurrentMessage* currentMessage = nullptr;
+// Every message sets it and sets it back.
+thread_local CurrentMessage* currentMessage = nullptr;
 
-// Makes a message the current one for a scope. The record is in memory that the handlers can
-// reach, the outer record's address included, so the procedure reads what it needs afterwards
-// from there rather than keeping anything in registers across the call.
+// Makes a message the current one for a scope.
 class CurrentMessageScope {
 public:
     CurrentMessageScope(CWnd* window, HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
@@ -104,8 +78,6 @@ public:
     ~CurrentMessageScope() { currentMessage = current.outer; }
     CurrentMessageScope(const CurrentMessageScope&) = delete;
     CurrentMessageScope& operator=(const CurrentMessageScope&) = delete;
-
-    const CurrentMessage& Message() const { return current; }
 
 private:
     CurrentMessage current;
@@ -168,25 +140,8 @@ const MessageTable* CWnd::GetMessageTable() const {
 
 namespace {
 
-// The map's answer for a handle the cache did not hold, remembered for the next time.
-[[gnu::noinline]] CWnd* LookUpPermanentMap(HWND window) {
-    const auto& map = PermanentMap();
-    const auto found = map.find(window);
-    CWnd* object = found != map.end() ? found->second : nullptr;
-    permanentLookups.Remember(window, object);
-    return object;
-}
-
-inline CWnd* LookUpPermanent(HWND window) {
-    CWnd* object = nullptr;
-    if (permanentLookups.Find(window, object))
-        return object;
-    return LookUpPermanentMap(window);
-}
-
 // The procedure of a window whose object has gone while the framework's procedure stayed.
-[[gnu::noinline]] LRESULT ForwardOrphanedMessage(HWND window, UINT message, WPARAM wParam,
-                                                 LPARAM lParam) {
+LRESULT ForwardOrphanedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto& orphans = OrphanedProcedures();
     WNDPROC original = nullptr;
     if (auto found = orphans.find(window); found != orphans.end()) {
@@ -201,7 +156,10 @@ inline CWnd* LookUpPermanent(HWND window) {
 } // namespace
 
 CWnd* CWnd::FromHandlePermanent(HWND window) {
-    return window ? LookUpPermanent(window) : nullptr;
+    const auto& table = PermanentTable();
+    const size_t index = window_handles::IndexOf(window);
+    return window && index < table.size() && table[index].window == window ? table[index].object
+                                                                           : nullptr;
 }
 
 CWnd* CWnd::FromHandle(HWND window) {
@@ -232,9 +190,8 @@ BOOL CWnd::Attach(HWND window) {
 HWND CWnd::Detach() {
     const HWND window = windowHandle;
     if (window) {
-        auto& map = PermanentMap();
-        if (auto found = map.find(window); found != map.end() && found->second == this)
-            UnmapPermanent(found);
+        if (FromHandlePermanent(window) == this)
+            PermanentTable()[window_handles::IndexOf(window)] = PermanentEntry{};
     }
     windowHandle = nullptr;
     binding = Binding::none;
@@ -350,45 +307,17 @@ BOOL CWnd::DestroyWindow() {
     return destroyed;
 }
 
-// The framework's procedure once the window's object is known. Nothing of its arguments is
-// needed after the call of WindowProc, so the common path keeps no registers across it.
-[[gnu::always_inline]] inline LRESULT
-CWnd::RunFrameworkProcedure(CWnd* object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    bool lastMessage = false;
+LRESULT CWnd::FrameworkWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    CWnd* object = FromHandlePermanent(window);
+    if (!object)
+        return ForwardOrphanedMessage(window, message, wParam, lParam);
     LRESULT result = 0;
     {
         CurrentMessageScope scope(object, window, message, wParam, lParam);
         result = object->WindowProc(message, wParam, lParam);
-        lastMessage = scope.Message().message == WM_NCDESTROY;
-        if (lastMessage) [[unlikely]] {
-            window = scope.Message().handle;
-            object = scope.Message().window;
-        }
     }
-    if (lastMessage) [[unlikely]]
-        return AfterNcDestroy(window, object, result);
-    return result;
-}
-
-LRESULT CWnd::FrameworkWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    CWnd* object = nullptr;
-    if (!window || !permanentLookups.Find(window, object)) [[unlikely]]
-        return FrameworkProcedureOfUncachedWindow(window, message, wParam, lParam);
-    if (!object) [[unlikely]]
-        return ForwardOrphanedMessage(window, message, wParam, lParam);
-    return RunFrameworkProcedure(object, window, message, wParam, lParam);
-}
-
-LRESULT CWnd::FrameworkProcedureOfUncachedWindow(HWND window, UINT message, WPARAM wParam,
-                                                 LPARAM lParam) {
-    CWnd* object = window ? LookUpPermanentMap(window) : nullptr;
-    if (!object)
-        return ForwardOrphanedMessage(window, message, wParam, lParam);
-    return RunFrameworkProcedure(object, window, message, wParam, lParam);
-}
-
-LRESULT CWnd::AfterNcDestroy(HWND window, CWnd* object, LRESULT result) {
-    if (FromHandlePermanent(window) == object)
+    // The object detaches after its last message, unless a handler has already done so.
+    if (message == WM_NCDESTROY && FromHandlePermanent(window) == object)
         object->FinishNcDestroy();
     return result;
 }
@@ -430,10 +359,7 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
         return RouteCommand(wParam, lParam, result);
     if (message == WM_NOTIFY)
         return RouteNotify(wParam, lParam, result);
-    // Most messages are in no table of the class: they leave here without a call.
-    if (!MayTakeMessage(message))
-        return false;
-    return DispatchMessageTableOutOfLine(message, wParam, lParam, result);
+    return DispatchMessageTable(message, wParam, lParam, result);
 }
 
 bool CWnd::RouteCommand(WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -455,7 +381,7 @@ bool CWnd::RouteCommand(WPARAM wParam, LPARAM lParam, LRESULT& result) {
 
 bool CWnd::RouteNotify(WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (const auto* header = reinterpret_cast<const NMHDR*>(lParam)) {
-        if (CWnd* control = header->hwndFrom ? LookUpPermanent(header->hwndFrom) : nullptr;
+        if (CWnd* control = FromHandlePermanent(header->hwndFrom);
             control && control != this && control->OnChildNotify(WM_NOTIFY, wParam, lParam, result))
             return true;
     }

@@ -143,16 +143,6 @@ private:
     bool RouteCommand(WPARAM wParam, LPARAM lParam, LRESULT& result);
     bool RouteNotify(WPARAM wParam, LPARAM lParam, LRESULT& result);
     void FinishNcDestroy();
-    // The framework's procedure in parts: the run for a known object, the way of a window that
-    // the lookup cache does not hold, and the end of WM_NCDESTROY (detaches the object if it is
-    // still the window's; gives back the procedure's result). The rare parts are calls of their
-    // own, out of the way of the common one.
-    static LRESULT RunFrameworkProcedure(CWnd* object, HWND window, UINT message, WPARAM wParam,
-                                         LPARAM lParam);
-    [[gnu::noinline]] static LRESULT
-    FrameworkProcedureOfUncachedWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    [[gnu::noinline]] static LRESULT AfterNcDestroy(HWND window, CWnd* object, LRESULT result);
-
     static thread_local CWnd* windowBeingCreated;
 
     WNDPROC previousProcedure = nullptr;

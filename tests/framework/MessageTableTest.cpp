@@ -232,8 +232,8 @@ public:
     }
 };
 
-// Dispatch first asks whether any entry can take a message at all; that question must never
-// turn away a message that an entry takes, nor let one through that none takes.
+// Every message number, notification code and command code reaches the entries that take it,
+// and nothing else is taken.
 TEST(MessageTableTest, EveryNumberReachesExactlyTheEntriesThatTakeIt) {
     SpreadDerived target;
     LRESULT result = 0;

@@ -45,55 +45,13 @@ protected:
         list->SetEnumerationFlags(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN);
     }
 
-    // Case pairs, numbers with and without leading zeros, characters that fold across ASCII,
-    // bytes that are no UTF-8, hidden names, folders among the files, and random names made of
-    // the name order's awkward pieces.
+    // The awkward-name folder, without links: a link to a folder stands among the files until
+    // its status is read, so a fill would not come in the folder's order.
     std::string MakeAwkwardFolder(const std::string& name) {
         const std::string root = Fixture(name);
-        std::set<std::string> names = {"file9",
-                                       "file10",
-                                       "File9",
-                                       "file09",
-                                       "FILE9.txt",
-                                       "file9.txt",
-                                       "a",
-                                       "A",
-                                       "\xc3\xa4",
-                                       "\xc3\x84",
-                                       "\xe2\x84\xaa",
-                                       "k",
-                                       "K",
-                                       "\xc5\xbf",
-                                       "s",
-                                       "\xff",
-                                       "x\x80y",
-                                       "img007b",
-                                       "img7c",
-                                       "007",
-                                       "7",
-                                       "0",
-                                       "00",
-                                       ".hidden",
-                                       "report 2",
-                                       "report 10",
-                                       "Report 2 b",
-                                       "report 0002",
-                                       "\xc3\xa9t\xc3\xa9"};
-        std::mt19937 random(31);
-        std::uniform_int_distribution<size_t> pieces(1, 5);
-        while (names.size() < 400) {
-            const std::string made = RandomName(random, pieces(random));
-            if (made != "." && made != ".." && made.size() < 200)
-                names.insert(made);
-        }
-        int index = 0;
-        for (const std::string& entry : names) {
-            if (index++ % 5 == 0)
-                MakeFixtureFolder(root + "/" + entry);
-            else
-                WriteFixtureFile(root + "/" + entry);
-        }
-        entryCount = static_cast<int>(names.size());
+        const AwkwardFolder made = ::MakeAwkwardFolder(root, 400, false);
+        entryCount = static_cast<int>(made.Names().size());
+        folderCount = static_cast<int>(made.folders.size());
         return root;
     }
 
@@ -113,6 +71,7 @@ protected:
     }
 
     int entryCount = 0;
+    int folderCount = 0;
 };
 
 int Scrambled(LPARAM first, LPARAM second, LPARAM) {
@@ -226,7 +185,7 @@ TEST_F(ShellListNameSortTest, LinksToFoldersStandWithTheFoldersAfterAFill) {
             break;
         ++folders;
     }
-    EXPECT_EQ(folders, (entryCount + 4) / 5 + 3);
+    EXPECT_EQ(folders, folderCount + 3);
 }
 
 // A second fill on top of the rows, as a transfer makes one: whether the rows below stand as the

@@ -13,11 +13,7 @@
 #include <QTest>
 #include <QTreeView>
 
-#include <malloc.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -1186,99 +1182,6 @@ TEST_F(ListViewTest, HitTestsAndItemRectanglesUseClientCoordinates) {
     EXPECT_EQ(hit.flags, LVHT_NOWHERE);
     EXPECT_TRUE(SendMessageW(list, LVM_ENSUREVISIBLE, 2, FALSE));
     EXPECT_FALSE(SendMessageW(list, LVM_ENSUREVISIBLE, 7, FALSE));
-}
-
-} // namespace
-
-namespace {
-
-// A quick measurement, run by hand (--gtest_also_run_disabled_tests): heap bytes per row and the
-// times of a 100,000-row fill, sort and deletion as the shell list does them.
-int CompareTexts(LPARAM first, LPARAM second, LPARAM sortData) {
-    const auto& names = *reinterpret_cast<const std::vector<std::u16string>*>(sortData);
-    return names[static_cast<size_t>(first)].compare(names[static_cast<size_t>(second)]);
-}
-
-TEST(ListViewMeasure, DISABLED_HundredThousandRows) {
-    WNDCLASSW plain{};
-    plain.lpfnWndProc = DefWindowProcW;
-    plain.lpszClassName = u"ListMeasureParent";
-    RegisterClassW(&plain);
-    HWND parent = CreateWindowExW(0, u"ListMeasureParent", u"", WS_OVERLAPPED, 0, 0, 600, 400,
-                                  nullptr, nullptr, nullptr, nullptr);
-    HWND list = CreateWindowExW(0, WC_LISTVIEWW, nullptr, WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0,
-                                580, 380, parent, nullptr, nullptr, nullptr);
-    ShowWindow(parent, SW_SHOW);
-    for (int column = 0; column < 4; ++column) {
-        LVCOLUMNW info{};
-        info.mask = LVCF_WIDTH;
-        info.cx = 120;
-        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column),
-                     reinterpret_cast<LPARAM>(&info));
-    }
-    constexpr int kRows = 100000;
-    std::vector<std::u16string> names(kRows);
-    for (int row = 0; row < kRows; ++row) {
-        const std::string name = "document-" + std::to_string((row * 7919) % kRows) + ".txt";
-        names[static_cast<size_t>(row)] = std::u16string(name.begin(), name.end());
-    }
-    const std::u16string size = u"12,345 KB";
-    const std::u16string type = u"Plain text document";
-    const std::u16string date = u"12/21/26 9:06 AM";
-    PumpPendingMessages();
-    const size_t heapBefore = mallinfo2().uordblks;
-    const auto started = std::chrono::steady_clock::now();
-    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    for (int row = 0; row < kRows; ++row) {
-        LVITEMW item{};
-        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
-        item.pszText = const_cast<LPWSTR>(u"");
-        item.lParam = row;
-        item.iImage = row % 20;
-        item.stateMask = LVIS_OVERLAYMASK | LVIS_CUT;
-        const int at = static_cast<int>(
-            SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-        const std::u16string* texts[] = {&names[static_cast<size_t>(row)], &size, &type, &date};
-        for (int column = 0; column < 4; ++column) {
-            LVITEMW text{};
-            text.iSubItem = column;
-            text.pszText = const_cast<LPWSTR>(texts[column]->c_str());
-            SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(at),
-                         reinterpret_cast<LPARAM>(&text));
-        }
-    }
-    const auto filled = std::chrono::steady_clock::now();
-    SendMessageW(list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&names),
-                 reinterpret_cast<LPARAM>(&CompareTexts));
-    const auto sorted = std::chrono::steady_clock::now();
-    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    PumpPendingMessages();
-    const auto shown = std::chrono::steady_clock::now();
-    const size_t heapAfter = mallinfo2().uordblks;
-    // As the main dialog removes moved rows: the first selected row, again and again.
-    LVITEMW all{};
-    all.state = LVIS_SELECTED;
-    all.stateMask = LVIS_SELECTED;
-    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&all));
-    for (int count = 0; count < kRows / 2; ++count) {
-        const auto row =
-            SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
-        SendMessageW(list, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
-    }
-    PumpPendingMessages();
-    const auto halved = std::chrono::steady_clock::now();
-    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-    const auto deleted = std::chrono::steady_clock::now();
-    auto ms = [](auto from, auto to) {
-        return std::chrono::duration<double, std::milli>(to - from).count();
-    };
-    std::printf("bytes per row %.1f; fill %.0f ms, sort %.0f ms, show %.0f ms, half deleted one by "
-                "one %.0f ms, rest at once %.0f ms\n",
-                static_cast<double>(heapAfter - heapBefore) / kRows, ms(started, filled),
-                ms(filled, sorted), ms(sorted, shown), ms(shown, halved), ms(halved, deleted));
-    DestroyWindow(parent);
-    PumpPendingMessages();
 }
 
 } // namespace

@@ -24,66 +24,10 @@ struct Entry {
 
 class EnumerationOrderTest : public NamespaceTest {
 protected:
-    // Awkward names (digits with leading zeros, case pairs, characters that fold across ASCII,
-    // bytes that are no UTF-8, hidden names), folders, links to folders and files, and enough
-    // random names made of the name order's pieces for several chunks of status reads.
+    // The awkward-name folder, with enough names for several chunks of status reads.
     std::string MakeAwkwardFolder() {
         const std::string root = Fixture("order");
-        std::set<std::string> files = {"file9",
-                                       "file10",
-                                       "File9",
-                                       "file09",
-                                       "FILE9.txt",
-                                       "file9.txt",
-                                       "a",
-                                       "A",
-                                       "\xc3\xa4",
-                                       "\xc3\x84",
-                                       "\xe2\x84\xaa",
-                                       "k",
-                                       "K",
-                                       "\xc5\xbf",
-                                       "s",
-                                       "\xff",
-                                       "x\x80y",
-                                       "007",
-                                       "7",
-                                       "0",
-                                       "00",
-                                       ".hidden",
-                                       ".Hidden2",
-                                       "report 2",
-                                       "report 10",
-                                       "report 0002",
-                                       "\xc3\xa9t\xc3\xa9"};
-        std::set<std::string> folders = {
-            "folder 0042",     "Folder 42", "folder 7", ".hidden-folder",
-            "\xc3\x84-folder", "\xfe-dir",  "9",        "010"};
-        std::mt19937 random(7);
-        std::uniform_int_distribution<size_t> pieces(1, 4);
-        std::uniform_int_distribution<int> kind(0, 6);
-        while (files.size() + folders.size() < 700) {
-            const std::string made = RandomName(random, pieces(random));
-            if (made == "." || made == ".." || made.size() > 200 || files.count(made) ||
-                folders.count(made))
-                continue;
-            (kind(random) == 0 ? folders : files).insert(made);
-        }
-        for (const std::string& name : files)
-            WriteFixtureFile(root + "/" + name);
-        for (const std::string& name : folders)
-            MakeFixtureFolder(root + "/" + name);
-        const std::vector<std::pair<std::string, std::string>> links = {
-            {"folder 7", "link-to-folder"},
-            {"Folder 42", "a-link-to-folder"},
-            {"file9", "link-to-file"},
-            {"nowhere", "broken-link"}};
-        for (const auto& [target, name] : links)
-            std::filesystem::create_symlink(target, root + "/" + name);
-        expectedNames = files;
-        expectedNames.insert(folders.begin(), folders.end());
-        for (const auto& link : links)
-            expectedNames.insert(link.second);
+        expectedNames = ::MakeAwkwardFolder(root, 700, true).Names();
         return root;
     }
 

@@ -1,5 +1,9 @@
 #include "tests/shellapi/namespace/NameOrderSamples.h"
 
+#include <filesystem>
+
+#include "tests/support/TestEnvironment.h"
+
 const std::vector<std::string>& AwkwardNamePieces() {
     static const std::vector<std::string> pieces = {
         "a",
@@ -79,4 +83,46 @@ std::vector<std::pair<std::string, std::string>> NameOrderPairs() {
         }
     }
     return pairs;
+}
+
+std::set<std::string> AwkwardFolder::Names() const {
+    std::set<std::string> names = files;
+    names.insert(folders.begin(), folders.end());
+    for (const auto& link : links)
+        names.insert(link.second);
+    return names;
+}
+
+AwkwardFolder MakeAwkwardFolder(const std::string& root, size_t count, bool links) {
+    AwkwardFolder made;
+    made.files = {
+        "file9",    "file10",   "File9",     "file09",     "FILE9.txt",    "file9.txt",
+        "a",        "A",        "\xc3\xa4",  "\xc3\x84",   "\xe2\x84\xaa", "k",
+        "K",        "\xc5\xbf", "s",         "\xff",       "x\x80y",       "img007b",
+        "img7c",    "007",      "7",         "0",          "00",           ".hidden",
+        ".Hidden2", "report 2", "report 10", "Report 2 b", "report 0002",  "\xc3\xa9t\xc3\xa9"};
+    made.folders = {"folder 0042",     "Folder 42", "folder 7", ".hidden-folder",
+                    "\xc3\x84-folder", "\xfe-dir",  "9",        "010"};
+    if (links)
+        made.links = {{"folder 7", "link-to-folder"},
+                      {"Folder 42", "a-link-to-folder"},
+                      {"file9", "link-to-file"},
+                      {"nowhere", "broken-link"}};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<size_t> pieces(1, 4);
+    std::uniform_int_distribution<int> kind(0, 6);
+    while (made.files.size() + made.folders.size() + made.links.size() < count) {
+        const std::string name = RandomName(random, pieces(random));
+        if (name == "." || name == ".." || name.size() > 200 || made.files.count(name) ||
+            made.folders.count(name))
+            continue;
+        (kind(random) == 0 ? made.folders : made.files).insert(name);
+    }
+    for (const std::string& name : made.files)
+        WriteFixtureFile(root + "/" + name);
+    for (const std::string& name : made.folders)
+        MakeFixtureFolder(root + "/" + name);
+    for (const auto& [target, name] : made.links)
+        std::filesystem::create_symlink(target, root + "/" + name);
+    return made;
 }
