@@ -45,8 +45,8 @@ protected:
         list->SetEnumerationFlags(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN);
     }
 
-    // The awkward-name folder, without links: a link to a folder stands among the files until
-    // its status is read, so a fill would not come in the folder's order.
+    // The awkward-name folder without its links, so that its folders are counted straight from
+    // the fixture; links to folders have a test of their own below.
     std::string MakeAwkwardFolder(const std::string& name) {
         const std::string root = Fixture(name);
         const AwkwardFolder made = ::MakeAwkwardFolder(root, 400, false);
