@@ -19,15 +19,6 @@
 
 namespace {
 
-int CopyText(const std::u16string& text, LPWSTR buffer, int bufferLength) {
-    if (!buffer || bufferLength <= 0)
-        return 0;
-    const int count = std::min(static_cast<int>(text.size()), bufferLength - 1);
-    std::copy_n(text.data(), count, buffer);
-    buffer[count] = u'\0';
-    return count;
-}
-
 Qt::Alignment AlignmentOfFormat(int format) {
     switch (format & HDF_JUSTIFYMASK) {
     case HDF_RIGHT:
@@ -68,7 +59,7 @@ public:
             return FALSE;
         const Item& own = items[static_cast<size_t>(index)];
         if (item.mask & HDI_TEXT)
-            CopyText(own.title, item.pszText, item.cchTextMax);
+            CopyWideText(own.title, item.pszText, item.cchTextMax);
         if (item.mask & HDI_WIDTH)
             item.cxy = own.width;
         if (item.mask & HDI_FORMAT)

@@ -103,5 +103,3 @@ void ApplyFocusPolicy(WindowObject& window);
 // Text helpers.
 std::u16string WideString(LPCWSTR text);
 QString QStringOfWide(LPCWSTR text);
-// Copies into a buffer of bufferLength units (terminated, cut to fit); returns the units copied.
-int CopyWideText(const std::u16string& text, LPWSTR buffer, int bufferLength);
