@@ -19,17 +19,6 @@
 
 namespace {
 
-Qt::Alignment AlignmentOfFormat(int format) {
-    switch (format & HDF_JUSTIFYMASK) {
-    case HDF_RIGHT:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    case HDF_CENTER:
-        return Qt::AlignHCenter | Qt::AlignVCenter;
-    default:
-        return Qt::AlignLeft | Qt::AlignVCenter;
-    }
-}
-
 // The items of a header that belongs to no list view, and the model its QHeaderView shows.
 class OwnHeaderItems : public QAbstractTableModel, public HeaderItems {
 public:
@@ -269,6 +258,17 @@ int SortMarkOfItem(const HeaderItems& items, int index) {
 }
 
 } // namespace
+
+Qt::Alignment AlignmentOfFormat(int format) {
+    switch (format & HDF_JUSTIFYMASK) {
+    case HDF_RIGHT:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case HDF_CENTER:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
 
 void ShowHeaderSortIndicator(QHeaderView* header, const HeaderItems& items, int preferred) {
     if (!header)
