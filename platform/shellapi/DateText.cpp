@@ -35,17 +35,10 @@ HRESULT VarBstrFromDate(DATE date, LCID /*locale*/, ULONG /*flags*/, BSTR* text)
     CivilDateTime parts;
     if (!SplitAutomationDate(date, true, &parts))
         return DISP_E_TYPEMISMATCH;
-    const DateTimePattern& pattern = CurrentShortDateTimePattern();
-    char16_t units[256];
-    const size_t length = pattern.Write(parts, units, sizeof units / sizeof units[0]);
-    if (length != std::u16string::npos) {
-        *text = SysAllocStringLen(units, static_cast<unsigned>(length));
-        return *text ? S_OK : E_OUTOFMEMORY;
-    }
     // One buffer per thread: no allocation per date once it has grown.
     thread_local std::u16string formatted;
     formatted.clear();
-    pattern.Append(parts, formatted);
+    CurrentShortDateTimePattern().Append(parts, formatted);
     *text = SysAllocStringLen(formatted.data(), static_cast<unsigned>(formatted.size()));
     return *text ? S_OK : E_OUTOFMEMORY;
 }
