@@ -112,8 +112,6 @@ int CompareRawRecords(const SHITEMID* first, const SHITEMID* second) {
     return a.Size() == b.Size() ? 0 : (a.Size() < b.Size() ? -1 : 1);
 }
 
-thread_local AttributeQueryScope* currentScope = nullptr;
-
 // The bits that need a look at the disk, for a folder at `path`.
 SFGAOF FolderDiskAttributes(const std::string& path, SFGAOF requested, AttributeQueryScope& query) {
     SFGAOF bits = 0;
@@ -186,18 +184,6 @@ SFGAOF EntryAttributes(const ItemRecord& record, const ItemParent& parent, SFGAO
 }
 
 } // namespace
-
-AttributeQueryScope::AttributeQueryScope() : outer(currentScope) {
-    currentScope = this;
-}
-
-AttributeQueryScope::~AttributeQueryScope() {
-    currentScope = outer;
-}
-
-AttributeQueryScope* AttributeQueryScope::Current() {
-    return currentScope;
-}
 
 bool AttributeQueryScope::IsShared(const std::string& path) {
     if (facts && facts->shares)
@@ -430,9 +416,9 @@ SFGAOF DesktopAttributes(SFGAOF requested) {
     return requested & (folderAncestry | SFGAO_FILESYSTEM | SFGAO_HASSUBFOLDER);
 }
 
-SFGAOF AttributesOf(const ItemRecord& record, const ItemParent& parent, SFGAOF requested) {
+SFGAOF AttributesOf(const ItemRecord& record, const ItemParent& parent, SFGAOF requested,
+                    AttributeQueryScope* query) {
     std::optional<AttributeQueryScope> ownScope;
-    AttributeQueryScope* query = AttributeQueryScope::Current();
     if (!query)
         query = &ownScope.emplace();
     SFGAOF bits = 0;
