@@ -41,7 +41,7 @@ HRESULT ResolveAbsoluteList(PCIDLIST_ABSOLUTE list, ResolvedItem* item, bool wit
     out->kind = ItemKind::Entry;
     out->flags = flags;
     out->special = static_cast<SpecialFile>(bytes[5]);
-    out->status = (bytes[4] & ItemFlag::Status) ? bytes + itemHeaderSize : nullptr;
+    out->status = DeclaredStatusSize(bytes) ? bytes + itemHeaderSize : nullptr;
     out->name = name;
     out->mountPoint = {};
     out->trashDirectory = {};

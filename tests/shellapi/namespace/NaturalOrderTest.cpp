@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <tuple>
 
 #include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/ItemIdFormat.h"
@@ -305,7 +306,7 @@ TEST_F(CompareIdsTest, MultiRecordListsCompareRecordByRecord) {
 // shortcuts for entries must agree with.
 namespace reference {
 
-// A record's bytes as if it carried no status block.
+// A record's bytes as if it carried no status block (one of this namespace's entries).
 std::string WithoutStatus(const SHITEMID* record) {
     const auto* bytes = reinterpret_cast<const BYTE*>(record);
     std::string out(reinterpret_cast<const char*>(bytes), RecordSize(record));
@@ -345,10 +346,17 @@ int CompareRecord(const SHITEMID* first, const SHITEMID* second) {
             return a.IsFolder() ? -1 : 1;
         if (const int names = CompareNaturalNames(a.name, b.name))
             return Sign(names);
-        if (a.kind != b.kind)
-            return a.kind < b.kind ? -1 : 1;
+        // Then everything else the records say, but not the status a listing captured.
+        const auto facts = [](const ItemRecord& record) {
+            return std::make_tuple(record.kind, record.flags, record.special, record.name,
+                                   record.mountPoint, record.trashDirectory,
+                                   record.trashFileName);
+        };
+        return facts(a) < facts(b) ? -1 : (facts(b) < facts(a) ? 1 : 0);
     }
-    return Sign(WithoutStatus(first).compare(WithoutStatus(second)));
+    const std::string_view aBytes(reinterpret_cast<const char*>(first), RecordSize(first));
+    const std::string_view bBytes(reinterpret_cast<const char*>(second), RecordSize(second));
+    return Sign(aBytes.compare(bBytes));
 }
 
 int CompareLists(PCUIDLIST_RELATIVE first, PCUIDLIST_RELATIVE second) {
@@ -426,6 +434,18 @@ TEST_F(CompareIdsTest, ShortcutsAgreeWithThePlainOrderOverAwkwardRecords) {
                 << i << " vs " << j;
             ASSERT_EQ(Sign(CompareItemLists(lists[i].get(), lists[j].get())), expected)
                 << i << " vs " << j;
+            // Equal only where the lists are the same but for a captured status.
+            const auto bytes = [](const IdList& list) {
+                std::string all;
+                for (const SHITEMID* at = &list.get()->mkid; RecordSize(at); at = NextRecord(at)) {
+                    ItemRecord record;
+                    all += ReadItemRecord(at, &record)
+                               ? reference::WithoutStatus(at)
+                               : std::string(reinterpret_cast<const char*>(at), RecordSize(at));
+                }
+                return all;
+            };
+            ASSERT_EQ(expected == 0, bytes(lists[i]) == bytes(lists[j])) << i << " vs " << j;
         }
     }
 }
