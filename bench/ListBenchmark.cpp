@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "platform/comctl/CommonControls.h"
 #include "platform/shellapi/DirectoryReadAhead.h"
 #include "platform/shellapi/FileNameText.h"
 #include "shell/ShellManager.h"
@@ -160,6 +161,7 @@ Figures Measure(CShellListCtrl& first, CShellListCtrl& second, const std::string
 } // namespace
 
 int main(int argc, char** argv) {
+    EnsureStandardControlClasses();
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     const std::string root = SetUpFileBenchmark(count, 20);
     QApplication application(argc, argv);

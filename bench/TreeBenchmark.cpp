@@ -122,6 +122,7 @@ void NamespaceSteps(IShellFolder* folder, StepTimes& times) {
 } // namespace
 
 int main(int argc, char** argv) {
+    EnsureStandardControlClasses();
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/comctl/CommonControls.h"
 #include "platform/comctl/ControlClasses.h"
 #include "platform/comctl/Header.h"
 #include "platform/comctl/ListView.h"

@@ -3,9 +3,11 @@
 // shutdown of the toolkit (the program itself reports nothing).
 #include <QApplication>
 
+#include "platform/comctl/CommonControls.h"
 #include "platform/framework/App.h"
 
 int main(int argc, char** argv) {
+    EnsureStandardControlClasses();
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillmere"));
     CWinApp* program = GetApp();

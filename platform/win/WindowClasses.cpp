@@ -109,12 +109,7 @@ int GetClassNameW(HWND window, LPWSTR buffer, int bufferLength) {
 }
 
 std::shared_ptr<WindowClassRecord> FindWindowClass(LPCWSTR classNameOrAtom) {
-    std::shared_ptr<WindowClassRecord> record = Lookup(classNameOrAtom);
-    if (!record && classNameOrAtom) {
-        EnsureStandardControlClasses();
-        record = Lookup(classNameOrAtom);
-    }
-    return record;
+    return Lookup(classNameOrAtom);
 }
 
 std::u16string WideString(LPCWSTR text) {

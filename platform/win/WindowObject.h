@@ -92,7 +92,7 @@ HWND WindowContainingWidget(const QWidget* widget);
 // The dialog a window belongs to: the nearest ancestor (or itself) made by the dialog code.
 HWND DialogOfWindow(HWND window);
 
-// Window class lookup by name or atom; registers the standard controls on first miss.
+// Window class lookup by name or atom.
 std::shared_ptr<WindowClassRecord> FindWindowClass(LPCWSTR classNameOrAtom);
 
 // The input filter that each window's widget gets (Input.cpp).

@@ -74,7 +74,3 @@ int CopyWideText(std::u16string_view text, LPWSTR buffer, int bufferLength);
 
 // Number of live windows (tests check that none is left behind).
 int LiveWindowCount();
-
-// Defined by platform/comctl: registers Button, Edit, Static and the common controls once. The
-// window layer calls it when a class name is not (yet) known.
-void EnsureStandardControlClasses();

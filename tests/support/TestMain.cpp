@@ -4,9 +4,12 @@
 
 #include <QApplication>
 
+#include "platform/comctl/CommonControls.h"
 #include "tests/support/TestEnvironment.h"
 
 int main(int argc, char** argv) {
+    // As the framework's start-up does for the program.
+    EnsureStandardControlClasses();
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
