@@ -146,7 +146,8 @@ DWORD_PTR Describe(const ResolvedItem& item, SHFILEINFOW* info, UINT flags) {
         int index = -1;
         const bool both = (flags & SHGFI_TYPENAME) && wantsIcon && IsTypedByName(item);
         if (flags & SHGFI_TYPENAME)
-            CopyWideText(both ? FileTypeNameAndIconIndex(item.record.name, &index) : TypeNameOf(item),
+            CopyWideText(both ? FileTypeNameAndIconIndex(item.record.name, &index)
+                              : TypeNameOf(item),
                          info->szTypeName, sizeof info->szTypeName / sizeof(WCHAR));
         if (flags & SHGFI_ATTRIBUTES)
             info->dwAttributes = item.isDesktop

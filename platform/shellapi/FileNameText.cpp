@@ -193,7 +193,8 @@ void AssignFileNameFromWide(std::string* out, std::u16string_view text) {
 }
 
 void AssignFileNameFromTerminatedWide(std::string* out, const char16_t* text) {
-    AssignFileNameFromWide(out, std::u16string_view(text, std::char_traits<char16_t>::length(text)));
+    AssignFileNameFromWide(out,
+                           std::u16string_view(text, std::char_traits<char16_t>::length(text)));
 }
 
 std::string FileNameFromWide(std::u16string_view text) {

@@ -302,8 +302,8 @@ TEST_F(ShellListFillTest, ColumnTitlesAreTheStringsTheOwnerNames) {
     CShellListCtrl named;
     named.SetColumnTitleIds({4001, 4002, 4003, 4004});
     ASSERT_TRUE(named.Create(WS_CHILD | LVS_REPORT, RECT{0, 0, 100, 100}, &parent, 103));
-    EXPECT_EQ(titles(named),
-              (std::vector<std::u16string>{u"Nom", u"Taille", u"Type de fichier", u"Modifi\u00e9"}));
+    EXPECT_EQ(titles(named), (std::vector<std::u16string>{u"Nom", u"Taille", u"Type de fichier",
+                                                          u"Modifi\u00e9"}));
     CShellListCtrl untitled;
     ASSERT_TRUE(untitled.Create(WS_CHILD | LVS_REPORT, RECT{0, 0, 100, 100}, &parent, 104));
     EXPECT_EQ(titles(untitled), std::vector<std::u16string>(4));

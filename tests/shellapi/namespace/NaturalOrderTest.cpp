@@ -349,8 +349,7 @@ int CompareRecord(const SHITEMID* first, const SHITEMID* second) {
         // Then everything else the records say, but not the status a listing captured.
         const auto facts = [](const ItemRecord& record) {
             return std::make_tuple(record.kind, record.flags, record.special, record.name,
-                                   record.mountPoint, record.trashDirectory,
-                                   record.trashFileName);
+                                   record.mountPoint, record.trashDirectory, record.trashFileName);
         };
         return facts(a) < facts(b) ? -1 : (facts(b) < facts(a) ? 1 : 0);
     }
