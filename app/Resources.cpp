@@ -23,13 +23,13 @@ const DialogTemplate mainDialog = {
     400,
     {
         {u"Button", u"Close", IDCANCEL, 456, 339, 50, 14, child | BS_PUSHBUTTON | WS_TABSTOP, 0},
-        {u"SysTreeView32", u"", IDC_FOLDER_TREE, 5, 6, 248, 158,
+        {u"SysTreeView32", u"Folders", IDC_FOLDER_TREE, 5, 6, 248, 158,
          child | WS_BORDER | WS_HSCROLL | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES |
              TVS_LINESATROOT,
          0},
-        {u"SysListView32", u"", IDC_PROJECT_LIST, 5, 182, 248, 126,
+        {u"SysListView32", u"Project Files", IDC_PROJECT_LIST, 5, 182, 248, 126,
          child | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_ALIGNLEFT, 0},
-        {u"SysListView32", u"", IDC_OTHER_LIST, 258, 182, 248, 126,
+        {u"SysListView32", u"Other Files", IDC_OTHER_LIST, 258, 182, 248, 126,
          child | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_ALIGNLEFT, 0},
         {u"Button", u"Remove From Project Files", IDC_REMOVE_FROM_PROJECT, 5, 316, 248, 14,
          child | BS_PUSHBUTTON | WS_TABSTOP, 0},
@@ -58,7 +58,7 @@ const DialogTemplate selectRootFolderDialog = {
     {
         {u"Button", u"OK", IDOK, 148, 215, 50, 14, child | BS_DEFPUSHBUTTON | WS_TABSTOP, 0},
         {u"Button", u"Cancel", IDCANCEL, 200, 215, 50, 14, child | BS_PUSHBUTTON | WS_TABSTOP, 0},
-        {u"SysTreeView32", u"", IDC_ROOT_TREE, 5, 5, 245, 200,
+        {u"SysTreeView32", u"Folders", IDC_ROOT_TREE, 5, 5, 245, 200,
          child | WS_BORDER | WS_HSCROLL | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES |
              TVS_LINESATROOT | TVS_SHOWSELALWAYS,
          0},

@@ -161,10 +161,10 @@ Figures Measure(CShellListCtrl& first, CShellListCtrl& second, const std::string
 } // namespace
 
 int main(int argc, char** argv) {
-    EnsureStandardControlClasses();
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     const std::string root = SetUpFileBenchmark(count, 20);
     QApplication application(argc, argv);
+    EnsureStandardControlClasses();
     const std::string folder = root + "/files";
     const std::string empty = root + "/empty";
     std::filesystem::create_directory(empty);

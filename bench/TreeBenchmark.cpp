@@ -122,7 +122,6 @@ void NamespaceSteps(IShellFolder* folder, StepTimes& times) {
 } // namespace
 
 int main(int argc, char** argv) {
-    EnsureStandardControlClasses();
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -135,6 +134,7 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         QApplication application(argc, argv);
+        EnsureStandardControlClasses();
         CShellManager manager;
         CWnd parent;
         TimedShellTree tree;

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Runs the built program on a private Xvfb display, waits for its main window by caption and then:
-#   screenshot FILE   writes a PNG of the window to FILE and closes the program with Escape;
+# Runs the built program on a private Xvfb display with a private HOME (a Desktop holding a few
+# sample files and a "Samples" folder), waits for its main window by caption and then:
+#   screenshot FILE   selects the Samples folder in the tree, expands it, adds two of its files
+#                     to the project, clicks the folder again so that the tree has the focus,
+#                     writes a PNG of the window to FILE and closes the program with Escape;
 #   escape            checks that the window's class is the one its desktop entry names (so the
-#                     desktop matches the window to the entry), presses Escape in the window and
-#                     checks that the program exits with 0.
-#                     The program runs with a private HOME, so no file of this machine shows.
-# Exits non-zero when the window does not appear, or the program does not end or ends badly.
+#                     desktop matches the window to the entry) and presses Escape at once;
+#   use               uses the program as a person would, with the mouse and keys: selects the
+#                     Samples folder, selects two files on the right, adds them to the project,
+#                     sees them on the left, removes them again, chooses Custom, picks the Home
+#                     folder in the selection dialog with OK, sees the tree rooted there and its
+#                     path in the edit, and closes with Escape.
+# Every mode checks that the program then exits with 0. Exits non-zero when a window does not
+# appear, a step does not show what it should, or the program does not end or ends badly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mode=${1:?usage: run-on-virtual-display.sh screenshot FILE | escape}
+mode=${1:?usage: run-on-virtual-display.sh screenshot FILE | escape | use}
 
 if [[ -z "${QUILLMERE_ON_VIRTUAL_DISPLAY:-}" ]]; then
     export QUILLMERE_ON_VIRTUAL_DISPLAY=1
@@ -28,50 +35,156 @@ trap cleanup EXIT
 
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
-if [[ "$mode" == escape ]]; then
-    export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-        XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache" \
-        XDG_RUNTIME_DIR="$work/runtime"
-    mkdir -p "$HOME/Desktop" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-    chmod 700 "$XDG_RUNTIME_DIR"
-    echo "a note" >"$HOME/Desktop/notes.txt"
-fi
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+    XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache" \
+    XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME/Desktop/Samples/Drafts" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" \
+    "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+echo "a note" >"$HOME/Desktop/notes.txt"
+for name in budget.ods letter.txt photo.png report.pdf; do
+    echo "sample $name" >"$HOME/Desktop/Samples/$name"
+done
 
 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 
-window=
-for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null | head -n 1 || true)
-    [[ -n "$window" ]] && break
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if [[ -z "$window" ]]; then
-    echo "The window \"$caption\" did not appear" >&2
+fail() {
+    echo "$1" >&2
     cat "$work/program.log" >&2
     exit 1
-fi
-sleep 0.5
+}
 
-if [[ "$mode" == escape ]]; then
+find_window() { # caption
+    local found=
+    for _ in $(seq 200); do
+        found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+        [[ -n "$found" ]] && break
+        kill -0 "$program_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "$found"
+}
+
+window=$(find_window "$caption")
+[[ -n "$window" ]] || fail "The window \"$caption\" did not appear"
+sleep 0.5
+# No window manager runs on the virtual display: focus the window directly, then type and click
+# as a person would, through the X server's test extension.
+xdotool windowfocus --sync "$window" >/dev/null 2>&1 || true
+
+# The layout is the dialog template's, in dialog units that scale with the window's size. Tree
+# and list rows are a line of the dialog font and a small icon high.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+width=$WIDTH
+height=$HEIGHT
+x_of() { echo $(($1 * width / 511)); }
+y_of() { echo $(($1 * height / 358)); }
+row_height=18
+header_height=18
+tree_top=$(y_of 6)
+list_top=$(y_of 182)
+
+click() { # window x y [modifier]
+    if [[ -n "${4:-}" ]]; then
+        xdotool keydown "$4" mousemove --window "$1" "$2" "$3" click 1 keyup "$4"
+    else
+        xdotool mousemove --window "$1" "$2" "$3" click 1
+    fi
+    sleep 0.4
+}
+tree_row_y() { echo $((tree_top + 2 + row_height * $1 + row_height / 2)); }
+list_row_y() { echo $((list_top + 1 + header_height + row_height * $1 + row_height / 2)); }
+
+shot="$work/shot.png"
+# How much of a region (dialog units) is ink: 0 for a blank list or edit.
+ink() { # left top width height
+    import -window "$window" "$shot"
+    if [[ -n "${QUILLMERE_STEP_SHOTS:-}" ]]; then # keeps every step's view, to see a failure
+        mkdir -p "$QUILLMERE_STEP_SHOTS"
+        cp "$shot" "$QUILLMERE_STEP_SHOTS/step-$(date +%s%N).png"
+    fi
+    convert "$shot" -crop "$(x_of "$3")x$(y_of "$4")+$(x_of "$1")+$(y_of "$2")" +repage \
+        -colorspace Gray -format "%[fx:1-mean]" info:
+}
+shows_something() { awk -v ink="$1" 'BEGIN { exit !(ink > 0.01) }'; }
+left_list() { ink 6 196 240 110; }
+right_list() { ink 259 196 240 110; }
+tree_view() { ink 6 7 240 150; }
+root_edit() { ink 267 42 228 12; }
+
+# The Samples folder is the Desktop's first folder of its own, after Home, Computer and Trash.
+more_ink() { awk -v more="$1" -v less="$2" 'BEGIN { exit !(more > less + 0.005) }'; }
+select_samples() {
+    local desktop_files
+    desktop_files=$(right_list)
+    click "$window" "$(x_of 60)" "$(tree_row_y 4)"
+    more_ink "$(right_list)" "$desktop_files" ||
+        fail "Selecting Samples did not show its four files on the right"
+}
+add_two_files() {
+    local before
+    click "$window" "$(x_of 300)" "$(list_row_y 0)"
+    click "$window" "$(x_of 300)" "$(list_row_y 2)" ctrl
+    before=$(right_list)
+    click "$window" "$(x_of 382)" "$(y_of 323)"
+    shows_something "$(left_list)" || fail "Add To Project Files showed nothing on the left"
+    more_ink "$before" "$(right_list)" || fail "Add To Project Files left the files on the right"
+}
+
+case "$mode" in
+screenshot)
+    file=${2:?screenshot needs a file}
+    select_samples
+    xdotool key Right
+    sleep 0.4
+    add_two_files
+    # Back in the tree, so that its selection shows.
+    click "$window" "$(x_of 60)" "$(tree_row_y 4)"
+    mkdir -p "$(dirname "$file")"
+    import -window "$window" "$file"
+    ;;
+escape)
     entry_class=$(sed -n 's/^StartupWMClass=//p' desktop/quillmere.desktop)
     window_class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\(.*\)"$/\1/p')
     if [[ -z "$entry_class" || "$window_class" != "$entry_class" ]]; then
         echo "The window's class \"$window_class\" is not the desktop entry's \"$entry_class\"" >&2
         exit 1
     fi
-fi
+    ;;
+use)
+    shows_something "$(left_list)" && fail "The left list is not empty at start"
+    select_samples
+    add_two_files
+    # The moved files come in selected on the left; Remove sends them back.
+    click "$window" "$(x_of 129)" "$(y_of 323)"
+    shows_something "$(left_list)" && fail "Remove From Project Files left files on the left"
+    shows_something "$(root_edit)" && fail "The root path edit is not empty before Custom"
+    tree_before=$(tree_view)
+    click "$window" "$(x_of 332)" "$(y_of 27)"
+    selection=$(find_window "Select Root Folder")
+    [[ -n "$selection" ]] || fail "Custom did not open the selection dialog"
+    sleep 0.5
+    # Its tree opens on the file system's root; Home is the Desktop's first child, row 1.
+    eval "$(xdotool getwindowgeometry --shell "$selection")"
+    click "$selection" $((60 * WIDTH / 255)) $((5 * HEIGHT / 234 + 2 + row_height + row_height / 2))
+    click "$selection" $((173 * WIDTH / 255)) $((222 * HEIGHT / 234))
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name "^Select Root Folder\$" >/dev/null 2>&1 || break
+        sleep 0.1
+    done
+    xdotool search --onlyvisible --name "^Select Root Folder\$" >/dev/null 2>&1 &&
+        fail "OK did not close the selection dialog"
+    sleep 0.4
+    shows_something "$(root_edit)" || fail "The chosen folder's path is not in the edit"
+    [[ "$(tree_view)" != "$tree_before" ]] || fail "The tree did not change to the chosen root"
+    xdotool windowfocus --sync "$window" >/dev/null 2>&1 || true
+    ;;
+*)
+    fail "Unknown mode $mode"
+    ;;
+esac
 
-if [[ "$mode" == screenshot ]]; then
-    file=${2:?screenshot needs a file}
-    mkdir -p "$(dirname "$file")"
-    import -window "$window" "$file"
-fi
-
-# No window manager runs on the virtual display: focus the window directly, then type as a person
-# would, through the X server's test extension.
-xdotool windowfocus --sync "$window" >/dev/null 2>&1 || true
 xdotool key Escape
 
 for _ in $(seq 100); do

@@ -55,21 +55,31 @@ CString NameFromStrRet(STRRET& name, IMalloc* allocator, LPCITEMIDLIST relativeI
 
 } // namespace
 
-CString ShellItemDisplayName(IShellFolder* folder, LPCITEMIDLIST relativeIdList, BOOL parsingName) {
+BOOL ShellItemNameOf(IShellFolder* folder, LPCITEMIDLIST relativeIdList, SHGDNF flags,
+                     CString& name) {
     if (!folder)
         ThrowInvalidArgException();
+    name.Empty();
     IMalloc* allocator = nullptr;
     if (SHGetMalloc(&allocator) != S_OK || !allocator)
-        return CString();
-
-    CString name;
+        return FALSE;
     STRRET text{};
-    if (SUCCEEDED(folder->GetDisplayNameOf(relativeIdList,
-                                           parsingName ? SHGDN_FORPARSING : SHGDN_NORMAL, &text)))
+    const bool named = SUCCEEDED(folder->GetDisplayNameOf(relativeIdList, flags, &text));
+    if (named && text.uType == STRRET_WSTR) {
+        // Into the caller's string, whose room a caller naming many items keeps.
+        name.AsU16String().assign(text.pOleStr ? text.pOleStr : u"");
+        allocator->Free(text.pOleStr);
+    } else if (named) {
         name = NameFromStrRet(text, allocator, relativeIdList);
-    if (parsingName && name.IsEmpty())
-        name = ShellItemDisplayName(folder, relativeIdList, FALSE);
-
+    }
     allocator->Release();
+    return named ? TRUE : FALSE;
+}
+
+CString ShellItemDisplayName(IShellFolder* folder, LPCITEMIDLIST relativeIdList, BOOL parsingName) {
+    CString name;
+    ShellItemNameOf(folder, relativeIdList, parsingName ? SHGDN_FORPARSING : SHGDN_NORMAL, name);
+    if (parsingName && name.IsEmpty())
+        ShellItemNameOf(folder, relativeIdList, SHGDN_NORMAL, name);
     return name;
 }

@@ -28,3 +28,8 @@ void FreeShellItemInfo(ShellItemInfo* record);
 // The item's normal display name, or with `parsingName` its parsing name (for a file-system
 // item, its full path); items without a parsing name fall back to the normal name.
 CString ShellItemDisplayName(IShellFolder* folder, LPCITEMIDLIST relativeIdList, BOOL parsingName);
+// The whole name the folder gives the item with these SHGDN flags; FALSE, and the name left
+// empty, when the folder gives none. The name keeps its room, so a caller that names many items
+// into one string allocates little. A null folder throws CInvalidArgException.
+BOOL ShellItemNameOf(IShellFolder* folder, LPCITEMIDLIST relativeIdList, SHGDNF flags,
+                     CString& name);

@@ -10,6 +10,7 @@
 #include "platform/framework/File.h"
 #include "platform/framework/LocalTime.h"
 #include "platform/framework/MessageTable.h"
+#include "platform/framework/RedrawSuspension.h"
 #include "platform/framework/WaitCursor.h"
 #include "platform/shellapi/ShellApi.h"
 #include "platform/win/ImageListApi.h"
@@ -42,24 +43,6 @@ constexpr int nameColumn = 0;
 constexpr int sizeColumn = 1;
 constexpr int typeColumn = 2;
 constexpr int modifiedColumn = 3;
-
-constexpr UINT fillRedrawFlags = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
-
-// Drawing is off from construction to destruction, then the list is redrawn once, also when an
-// exception ends the fill.
-class RedrawSuspension {
-public:
-    explicit RedrawSuspension(CWnd& window) : window(window) { window.SetRedraw(FALSE); }
-    ~RedrawSuspension() {
-        window.SetRedraw(TRUE);
-        window.RedrawWindow(nullptr, nullptr, fillRedrawFlags);
-    }
-    RedrawSuspension(const RedrawSuspension&) = delete;
-    RedrawSuspension& operator=(const RedrawSuspension&) = delete;
-
-private:
-    CWnd& window;
-};
 
 CShellManager& Manager() {
     if (!ShellManagerInstance)
@@ -526,7 +509,19 @@ ShellItemInfo* CShellListCtrl::ItemRecordOf(int item) const {
     return reinterpret_cast<ShellItemInfo*>(row.lParam);
 }
 
+bool CShellListCtrl::RowAdmission::Admit(IShellFolder*, PCUITEMID_CHILD) {
+    return true;
+}
+
+void CShellListCtrl::RowAdmission::Inserted(int) {}
+
 HRESULT CShellListCtrl::FillItems(IShellFolder* folder, LPCITEMIDLIST folderList) {
+    RowAdmission everyItem(BaseShellItemInfoSize, 0);
+    return FillAdmittedItems(folder, folderList, everyItem);
+}
+
+HRESULT CShellListCtrl::FillAdmittedItems(IShellFolder* folder, LPCITEMIDLIST folderList,
+                                          RowAdmission& admission) {
     IEnumIDList* enumerator = nullptr;
     const HRESULT result = folder->EnumObjects(nullptr, enumerationFlags, &enumerator);
     if (FAILED(result) || !enumerator)
@@ -538,8 +533,21 @@ HRESULT CShellListCtrl::FillItems(IShellFolder* folder, LPCITEMIDLIST folderList
 
     LPITEMIDLIST list = nullptr;
     ULONG fetched = 0;
-    while (enumerator->Next(1, &list, &fetched) == S_OK && fetched == 1)
-        InsertFetchedItem(folder, folderList, list, BaseShellItemInfoSize, 0);
+    while (enumerator->Next(1, &list, &fetched) == S_OK && fetched == 1) {
+        bool admitted = false;
+        try {
+            admitted = admission.Admit(folder, list);
+        } catch (...) {
+            Manager().FreeIdList(list);
+            throw;
+        }
+        if (!admitted) {
+            Manager().FreeIdList(list);
+            continue;
+        }
+        admission.Inserted(InsertFetchedItem(folder, folderList, list, admission.recordSize,
+                                             admission.extraState));
+    }
     return result;
 }
 

@@ -84,16 +84,39 @@ protected:
     void ReleaseFolder();
     static HIMAGELIST SystemImageList(BOOL large);
 
-    // Makes the record of one enumerated list and inserts its row at position 0 with its icon,
-    // overlay and cut state plus `extraState` (LVIS_ bits), then sets every column's text.
-    // Takes over `fetched`; a record that no row takes is freed. Returns the row's index, or -1
-    // when the list refused the row. Derived lists that enumerate themselves insert through this.
-    int InsertFetchedItem(IShellFolder* folder, LPCITEMIDLIST folderList, LPITEMIDLIST fetched,
-                          SIZE_T recordSize, UINT extraState);
+    // What a fill asks of each enumerated item: whether it becomes a row, the size of its
+    // record, state bits beyond the item's own, and what follows each insertion. This one admits
+    // every item into a three-word record, as the plain list does.
+    class RowAdmission {
+    public:
+        RowAdmission(SIZE_T recordSize, UINT extraState)
+            : recordSize(recordSize), extraState(extraState) {}
+        virtual ~RowAdmission() = default;
+        // `item` is the fetched list, relative to `folder`; the fill frees a refused one.
+        virtual bool Admit(IShellFolder* folder, PCUITEMID_CHILD item);
+        // After each insertion attempt: the row's index, or -1 when the list refused it.
+        virtual void Inserted(int index);
+
+        const SIZE_T recordSize;
+        // LVIS_ bits set in state and mask of every admitted row.
+        const UINT extraState;
+    };
+    // The one fill of every shell list: enumerates the folder with `enumerationFlags` and makes
+    // a row of each item that `admission` admits, in the enumeration's (name) order, each at
+    // position 0. Returns the result of EnumObjects.
+    HRESULT FillAdmittedItems(IShellFolder* folder, LPCITEMIDLIST folderList,
+                              RowAdmission& admission);
     // The number of columns the header has now.
     int ColumnCount() const;
 
 private:
+    // Makes the record of one enumerated list and inserts its row at position 0 with its icon,
+    // overlay and cut state plus `extraState` (LVIS_ bits), then sets every column's text.
+    // Takes over `fetched`; a record that no row takes is freed. Returns the row's index, or -1
+    // when the list refused the row.
+    int InsertFetchedItem(IShellFolder* folder, LPCITEMIDLIST folderList, LPITEMIDLIST fetched,
+                          SIZE_T recordSize, UINT extraState);
+
     // Each column's comparison, answered from the records and the file system for both rows.
     int CompareRowsDirectly(const ShellItemInfo* first, const ShellItemInfo* second, int column);
     static int CompareNames(const ShellItemInfo* first, const ShellItemInfo* second);

@@ -5,6 +5,7 @@
 
 #include "platform/framework/Exceptions.h"
 #include "platform/framework/MessageTable.h"
+#include "platform/framework/RedrawSuspension.h"
 #include "platform/framework/WaitCursor.h"
 #include "platform/shellapi/ShellApi.h"
 #include "platform/win/MenuApi.h"
@@ -43,21 +44,6 @@ using OwnedMenu = std::unique_ptr<HMENU__, DestroyPopupMenu>;
 bool IsMenuMessage(UINT message) {
     return message == WM_INITMENUPOPUP || message == WM_DRAWITEM || message == WM_MEASUREITEM;
 }
-
-// Drawing off for a scope; on every exit it comes back on, followed by one full redraw.
-class RedrawSuspension {
-public:
-    explicit RedrawSuspension(CWnd& window) : window(window) { window.SetRedraw(FALSE); }
-    ~RedrawSuspension() {
-        window.SetRedraw(TRUE);
-        window.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    }
-    RedrawSuspension(const RedrawSuspension&) = delete;
-    RedrawSuspension& operator=(const RedrawSuspension&) = delete;
-
-private:
-    CWnd& window;
-};
 
 LPWSTR InsertText(const CString& text) {
     return const_cast<LPWSTR>(text.GetString());

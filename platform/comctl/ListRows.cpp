@@ -1,6 +1,7 @@
 #include "platform/comctl/ListRows.h"
 
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -9,6 +10,8 @@
 // A row's block: a 32-bit word (the text count above two flags: bit 0 two-byte units, bit 1
 // 32-bit ends), the end offset of each text in units (16 bits while the texts' units fit),
 // then the units one after another, without terminators. Blocks start on 4-byte boundaries.
+
+static_assert(std::is_trivially_copyable_v<ListRow>, "the gap moves rows as bytes");
 
 namespace {
 
@@ -172,32 +175,63 @@ ListCellText ListCellTexts::Text(int subItem) const {
 }
 
 void ListRowStore::Insert(std::size_t position, LPARAM param, int image, UINT state) {
-    ListRow row;
+    position = std::min(position, size());
+    if (gapBegin == gapEnd)
+        Grow(position);
+    else
+        MoveGapTo(position);
+    // The new row takes the gap's last slot, so the gap stays before it: the next row inserted
+    // at the same place moves nothing.
+    ListRow& row = rowSlots[--gapEnd];
+    row = ListRow{};
     row.param = param;
     row.image = image;
     row.state = state;
-    if (position == 0)
-        rows.push_front(row);
-    else if (position >= rowCount)
-        rows.push_back(row);
-    else
-        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(position), row);
-    ++rowCount;
 }
 
 void ListRowStore::Erase(std::size_t row) {
-    Release(rows[row].texts.block);
-    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(row));
-    --rowCount;
+    Release((*this)[row].texts.block);
+    MoveGapTo(row);
+    ++gapEnd;
     CompactIfWasteful();
 }
 
 void ListRowStore::Clear() {
-    rows.clear();
-    rowCount = 0;
+    rowSlots.clear();
+    rowSlots.shrink_to_fit();
+    gapBegin = gapEnd = 0;
     pages.clear();
     liveBytes = 0;
     deadBytes = 0;
+}
+
+void ListRowStore::MoveGapTo(std::size_t position) {
+    if (position < gapBegin) {
+        const std::size_t count = gapBegin - position;
+        std::memmove(&rowSlots[gapEnd - count], &rowSlots[position], count * sizeof(ListRow));
+        gapBegin -= count;
+        gapEnd -= count;
+        movedRows += count;
+    } else if (position > gapBegin) {
+        const std::size_t count = position - gapBegin;
+        std::memmove(&rowSlots[gapBegin], &rowSlots[gapEnd], count * sizeof(ListRow));
+        gapBegin += count;
+        gapEnd += count;
+        movedRows += count;
+    }
+}
+
+void ListRowStore::Grow(std::size_t position) {
+    const std::size_t count = size();
+    const std::size_t capacity = std::max<std::size_t>(64, 2 * count);
+    std::vector<ListRow> grown(capacity);
+    const std::size_t gap = capacity - count;
+    for (std::size_t row = 0; row < count; ++row)
+        grown[row < position ? row : row + gap] = (*this)[row];
+    rowSlots.swap(grown);
+    movedRows += count;
+    gapBegin = position;
+    gapEnd = position + gap;
 }
 
 bool ListRowStore::AppendInPlace(ListRow& row, std::uint32_t index, std::u16string_view text) {
@@ -261,7 +295,7 @@ void ListRowStore::SetText(std::size_t rowIndex, int subItem, std::u16string_vie
 
 void ListRowStore::RebuildText(std::size_t rowIndex, std::uint32_t index,
                                std::u16string_view text) {
-    ListRow& row = rows[rowIndex];
+    ListRow& row = (*this)[rowIndex];
     const Layout old(row.texts.block);
     if (index >= old.count && text.empty())
         return;
@@ -367,7 +401,7 @@ void ListRowStore::CompactIfWasteful() {
     if (deadBytes < kPageBytes || deadBytes <= liveBytes)
         return;
     std::vector<Page> fresh;
-    for (ListRow& row : rows) {
+    for (ListRow& row : *this) {
         if (!row.texts.block)
             continue;
         const std::size_t bytes = RoundedBlockBytes(Layout(row.texts.block));

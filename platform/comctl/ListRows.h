@@ -2,13 +2,15 @@
 // The rows of a list view as plain data. A list may hold a folder of 100,000 files, so a row is
 // small and cheap to fill: its sub-item texts share one block, the blocks of all rows lie packed
 // in a few large pages the store owns (no heap block per row, and emptying the list frees a page
-// at a time), and the rows sit in a deque, where inserting at either end (the shell inserts every
-// row at the top) costs the same for every row.
+// at a time), and the rows sit in one array around a gap. Rows go in and out at the gap, which
+// moves to where the change is: inserting every row at the top (as the shell does) and deleting
+// rows one after another from the front towards the end (as a move of the selected rows does)
+// each cost the distance the gap travels, so a whole pass costs one walk over the rows.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,16 +66,37 @@ public:
     ListRowStore(const ListRowStore&) = delete;
     ListRowStore& operator=(const ListRowStore&) = delete;
 
-    // The count is kept, and the top row (where the shell puts each new one) reached directly:
-    // the deque works both out by division.
-    std::size_t size() const { return rowCount; }
-    bool empty() const { return rowCount == 0; }
-    ListRow& operator[](std::size_t row) { return row == 0 ? rows.front() : rows[row]; }
-    const ListRow& operator[](std::size_t row) const { return row == 0 ? rows.front() : rows[row]; }
-    auto begin() { return rows.begin(); }
-    auto end() { return rows.end(); }
-    auto begin() const { return rows.begin(); }
-    auto end() const { return rows.end(); }
+    template <typename Store, typename Row>
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = ListRow;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Row*;
+        using reference = Row&;
+
+        Iterator(Store* store, std::size_t row) : store(store), row(row) {}
+        Row& operator*() const { return (*store)[row]; }
+        Row* operator->() const { return &(*store)[row]; }
+        Iterator& operator++() {
+            ++row;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return row == other.row; }
+
+    private:
+        Store* store;
+        std::size_t row;
+    };
+
+    std::size_t size() const { return rowSlots.size() - (gapEnd - gapBegin); }
+    bool empty() const { return size() == 0; }
+    ListRow& operator[](std::size_t row) { return rowSlots[SlotOf(row)]; }
+    const ListRow& operator[](std::size_t row) const { return rowSlots[SlotOf(row)]; }
+    auto begin() { return Iterator<ListRowStore, ListRow>(this, 0); }
+    auto end() { return Iterator<ListRowStore, ListRow>(this, size()); }
+    auto begin() const { return Iterator<const ListRowStore, const ListRow>(this, 0); }
+    auto end() const { return Iterator<const ListRowStore, const ListRow>(this, size()); }
 
     // A row with its param, image and state; its texts start empty.
     void Insert(std::size_t position, LPARAM param, int image, UINT state);
@@ -85,16 +108,19 @@ public:
     template <typename RowAt>
     void Reorder(RowAt rowAt) {
         std::vector<ListRow> ordered;
-        ordered.reserve(rows.size());
-        for (std::size_t position = 0; position < rows.size(); ++position)
-            ordered.push_back(rows[rowAt(position)]);
-        std::copy(ordered.begin(), ordered.end(), rows.begin());
+        ordered.reserve(size());
+        for (std::size_t position = 0; position < size(); ++position)
+            ordered.push_back((*this)[rowAt(position)]);
+        rowSlots.swap(ordered);
+        gapBegin = gapEnd = rowSlots.size();
     }
 
     // Bytes the texts hold in the pages (for measurements and tests): live, and given up by
     // changed or deleted rows and not yet reclaimed.
     std::size_t LiveTextBytes() const { return liveBytes; }
     std::size_t DeadTextBytes() const { return deadBytes; }
+    // Rows copied from one slot to another so far, by the gap's moves and the array's growth.
+    std::size_t MovedRows() const { return movedRows; }
 
 private:
     struct Page {
@@ -115,8 +141,17 @@ private:
     void CompactIfWasteful();
     std::byte* AllocateIn(std::vector<Page>& target, std::size_t bytes);
 
-    std::deque<ListRow> rows;
-    std::size_t rowCount = 0;
+    std::size_t SlotOf(std::size_t row) const { return row < gapBegin ? row : row + gapEnd - gapBegin; }
+    // Moves the gap so that it starts before the row at `position`.
+    void MoveGapTo(std::size_t position);
+    // Makes the array larger, with the gap at `position`.
+    void Grow(std::size_t position);
+
+    // The rows in order, with the unused rowSlots [gapBegin, gapEnd) among them.
+    std::vector<ListRow> rowSlots;
+    std::size_t gapBegin = 0;
+    std::size_t gapEnd = 0;
+    std::size_t movedRows = 0;
     // The last page takes new blocks; earlier pages are full, or hold one oversized block.
     std::vector<Page> pages;
     std::size_t liveBytes = 0;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/comctl/CommonControls.h"
+#include "platform/comctl/ControlAccessibility.h"
 #include "platform/comctl/ControlClasses.h"
 #include "platform/comctl/ListModel.h"
 #include "platform/comctl/ListViewState.h"
@@ -433,21 +434,24 @@ void ListViewState::SyncSelectionToQt() {
     if (selectedCount == 0) {
         selectionModel->clearSelection();
     } else {
+        // Each run of selected rows as one range of whole rows: widening the ranges to rows
+        // (QItemSelectionModel::Rows) merges every range with all before it, which costs the
+        // square of the runs when many rows are selected apart.
         QItemSelection selection;
         int runStart = -1;
         const int count = static_cast<int>(rows.size());
+        const int lastColumn = std::max(0, ModelColumnCount() - 1);
         for (int row = 0; row <= count; ++row) {
             const bool selected =
                 row < count && (rows[static_cast<size_t>(row)].state & LVIS_SELECTED);
             if (selected && runStart < 0)
                 runStart = row;
             else if (!selected && runStart >= 0) {
-                selection.select(IndexOf(runStart, 0), IndexOf(row - 1, 0));
+                selection.select(IndexOf(runStart, 0), IndexOf(row - 1, lastColumn));
                 runStart = -1;
             }
         }
-        selectionModel->select(selection,
-                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
     }
     SyncCurrentToQt();
 }
@@ -506,6 +510,8 @@ bool ListViewState::ChangeState(int row, UINT state, UINT mask, bool toQt) {
     changed.state = newState;
     if ((oldState ^ newState) & LVIS_SELECTED)
         selectedCount += (newState & LVIS_SELECTED) ? 1 : -1;
+    if (newState & LVIS_SELECTED)
+        NoteSelected(static_cast<size_t>(row));
     if (toQt)
         PushRowToQt(row, oldState, newState);
     return NotifyItemChanged(row, oldState, newState);
@@ -609,8 +615,10 @@ LRESULT ListViewState::InsertItem(const LVITEMW* item) {
             rows.SetText(at, 0, text);
         model->RowsInserted();
     }
-    if (state & LVIS_SELECTED)
+    if (state & LVIS_SELECTED) {
         ++selectedCount;
+        NoteSelected(at);
+    }
     if (state & (LVIS_SELECTED | LVIS_FOCUSED))
         PushRowToQt(position, 0, state);
     const LifetimeGuard token(*this);
@@ -704,6 +712,8 @@ BOOL ListViewState::SetItemState(int row, const LVITEMW* item) {
         }
         if (!changed)
             return TRUE;
+        if (state & mask & LVIS_SELECTED)
+            NoteSelected(0);
         SyncSelectionToQt();
         if (mask & (LVIS_CUT | LVIS_OVERLAYMASK))
             AllRowsChanged();
@@ -724,12 +734,23 @@ BOOL ListViewState::SetItemState(int row, const LVITEMW* item) {
 int ListViewState::GetNextItem(int start, UINT flags) const {
     const UINT wanted = flags & (LVNI_FOCUSED | LVNI_SELECTED | LVIS_CUT | LVIS_DROPHILITED);
     const size_t from = start < 0 ? 0 : static_cast<size_t>(start) + 1;
-    if (wanted == LVIS_SELECTED && selectedCount == 0)
+    if (wanted != LVIS_SELECTED) {
+        for (size_t row = from; row < rows.size(); ++row)
+            if ((rows[row].state & wanted) == wanted)
+                return static_cast<int>(row);
         return -1;
-    for (size_t row = from; row < rows.size(); ++row)
-        if ((rows[row].state & wanted) == wanted)
-            return static_cast<int>(row);
-    return -1;
+    }
+    if (selectedCount == 0)
+        return -1;
+    // Owners ask for the first selected row again after each deletion; the scan starts where
+    // the last one from the top ended, so a whole run of them walks the rows once.
+    const size_t first = std::max(from, noSelectionBefore);
+    size_t row = first;
+    while (row < rows.size() && !(rows[row].state & LVIS_SELECTED))
+        ++row;
+    if (from <= noSelectionBefore)
+        noSelectionBefore = row;
+    return row < rows.size() ? static_cast<int>(row) : -1;
 }
 
 void ListViewState::RemoveRow(int row) {
@@ -739,6 +760,8 @@ void ListViewState::RemoveRow(int row) {
     // removals at once, when control returns to the event loop or a query needs their layout.
     EnsurePendingReset();
     rows.Erase(static_cast<size_t>(row));
+    if (static_cast<size_t>(row) < noSelectionBefore)
+        --noSelectionBefore;
     if (selected)
         --selectedCount;
     ScheduleFlush();
@@ -794,6 +817,7 @@ BOOL ListViewState::DeleteAllItems() {
     ResetWith([this] {
         rows.Clear();
         selectedCount = 0;
+        noSelectionBefore = 0;
     });
     return TRUE;
 }
@@ -812,6 +836,7 @@ BOOL ListViewState::SortItems(LPARAM sortData, PFNLVCOMPARE compare) {
     if (keys.size() != rows.size())
         return FALSE;
     ResetWith([&] { rows.Reorder([&keys](size_t position) { return keys[position].second; }); });
+    noSelectionBefore = 0;
     return TRUE;
 }
 
@@ -1066,8 +1091,12 @@ void ListViewState::ApplyStyle(DWORD newStyle) {
     const auto selectionMode = (style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                        : QAbstractItemView::ExtendedSelection;
     tree->setSelectionMode(selectionMode);
-    if (icons)
+    const bool showSelectionAlways = (style & LVS_SHOWSELALWAYS) != 0;
+    tree->SetShowSelectionAlways(showSelectionAlways);
+    if (icons) {
         icons->setSelectionMode(selectionMode);
+        icons->SetShowSelectionAlways(showSelectionAlways);
+    }
     tree->setHeaderHidden((style & LVS_NOCOLUMNHEADER) != 0);
     tree->header()->setSectionsClickable(!(style & LVS_NOSORTHEADER));
     ApplyIconSizes();
@@ -1279,6 +1308,7 @@ namespace {
 QWidget* MakeListView(HWND /*window*/, const CREATESTRUCTW& create, QWidget* parent) {
     auto* view = new ListTreeView(parent);
     ApplyBorder(view, static_cast<DWORD>(create.style), create.dwExStyle);
+    SetControlAccessibleName(view, TextOfCreate(create));
     return view;
 }
 
@@ -1302,6 +1332,8 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return DefWindowProcW(window, message, wParam, lParam);
     }
+    if (message == WM_SETTEXT)
+        SetControlAccessibleName(WidgetOfWindow(window), TextOfMessage(lParam));
     if (!state)
         return DefWindowProcW(window, message, wParam, lParam);
     return state->Handle(message, wParam, lParam);

@@ -133,6 +133,7 @@ private:
     void SetCellText(int row, int subItem, LPCWSTR text);
     void ApplyIconSizes();
     void RemoveRow(int row);
+    void NoteSelected(size_t row) { noSelectionBefore = std::min(noSelectionBefore, row); }
     // Ends the pending reset once control is back in the event loop.
     void ScheduleFlush();
 
@@ -178,6 +179,9 @@ private:
     HIMAGELIST smallImages = nullptr;
     HIMAGELIST stateImages = nullptr;
     int selectedCount = 0;
+    // No row before this one is selected (a lower bound, moved on by the scans for selected
+    // rows and back by every row that becomes selected).
+    mutable size_t noSelectionBefore = 0;
 
     ListTreeView* tree;
     ListIconView* icons = nullptr;

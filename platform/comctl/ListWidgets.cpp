@@ -31,7 +31,7 @@ void PaintWithCustomDraw(View* view, ListViewState* state, QPaintEvent* event, P
 
 } // namespace
 
-ListTreeView::ListTreeView(QWidget* parent) : QTreeView(parent) {
+ListTreeView::ListTreeView(QWidget* parent) : FocusShowingView<QTreeView>(parent) {
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setExpandsOnDoubleClick(false);
@@ -57,7 +57,7 @@ void ListTreeView::resizeEvent(QResizeEvent* event) {
         overlay->setGeometry(rect());
 }
 
-ListIconView::ListIconView(QWidget* parent) : QListView(parent) {
+ListIconView::ListIconView(QWidget* parent) : FocusShowingView<QListView>(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -7,9 +7,11 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
+#include "platform/comctl/ViewFocusLook.h"
+
 class ListViewState;
 
-class ListTreeView : public QTreeView {
+class ListTreeView : public FocusShowingView<QTreeView> {
 public:
     explicit ListTreeView(QWidget* parent);
 
@@ -25,7 +27,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 };
 
-class ListIconView : public QListView {
+class ListIconView : public FocusShowingView<QListView> {
 public:
     explicit ListIconView(QWidget* parent);
 

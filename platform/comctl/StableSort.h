@@ -3,12 +3,16 @@
 // caller's callback, which is far dearer than moving a key, so this trades moves for calls: short
 // runs are sorted by binary insertion, then merged pairwise through a buffer of half the size. An
 // ascending (or strictly descending) start is found first and kept, so sorting a sorted list, or
-// reversing it, costs one call per element.
+// reversing it, costs one call per element. When the rest after that start is ascending too (a
+// sorted list with new elements put in front, as a list view gets rows added at the top), the
+// two runs are merged once; a short start is placed by binary search in the longer run.
 //
 // `less(a, b)` says whether a goes strictly before b. Equal elements keep their order. At most
-// about n log2 n calls; no call is made with an element and itself.
+// about n log2 n calls, and n more when a late descent ends the look at the rest; no call is
+// made with an element and itself.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <span>
 #include <type_traits>
@@ -32,6 +36,11 @@ public:
         sortedPrefix = FindSortedPrefix();
         if (sortedPrefix == count)
             return;
+        if (AscendingFrom(sortedPrefix)) {
+            buffer.resize(sortedPrefix);
+            MergeTwoRuns(sortedPrefix);
+            return;
+        }
         buffer.resize(count / 2);
         Sort(0, count);
     }
@@ -53,6 +62,51 @@ private:
         while (end < count && !less(items[end], items[end - 1]))
             ++end;
         return end;
+    }
+
+    // Whether the elements from `start` on are ascending. The calls go along the elements, each
+    // with the previous call's first element as its second, as the sorted start's did.
+    bool AscendingFrom(std::size_t start) {
+        for (std::size_t next = start + 1; next < items.size(); ++next)
+            if (less(items[next], items[next - 1]))
+                return false;
+        return true;
+    }
+
+    // Merges the sorted start [0, middle) with the ascending rest. A start much shorter than
+    // the rest has each element placed by binary search in what is left of the rest.
+    void MergeTwoRuns(std::size_t middle) {
+        const std::size_t last = items.size();
+        const std::size_t rightCount = last - middle;
+        if (middle * static_cast<std::size_t>(std::bit_width(rightCount)) >= middle + rightCount) {
+            Merge(0, middle, last);
+            return;
+        }
+        if (!less(items[middle], items[middle - 1]))
+            return;
+        std::copy(items.begin(), items.begin() + middle, buffer.begin());
+        std::size_t right = middle;
+        std::size_t out = 0;
+        for (std::size_t left = 0; left < middle; ++left) {
+            // The first element of the rest that does not go before this one: ties keep the
+            // start's element first.
+            std::size_t low = right;
+            std::size_t length = last - right;
+            while (length > 0) {
+                const std::size_t half = length / 2;
+                if (less(items[low + half], buffer[left])) {
+                    low += half + 1;
+                    length -= half + 1;
+                } else {
+                    length = half;
+                }
+            }
+            out = static_cast<std::size_t>(
+                std::copy(items.begin() + right, items.begin() + low, items.begin() + out) -
+                items.begin());
+            right = low;
+            items[out++] = buffer[left];
+        }
     }
 
     void Sort(std::size_t first, std::size_t last) {

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "platform/comctl/CommonControls.h"
+#include "platform/comctl/ControlAccessibility.h"
 #include "platform/comctl/ControlClasses.h"
 #include "platform/comctl/Header.h"
 #include "platform/comctl/ListView.h"
@@ -15,6 +16,7 @@ void EnsureStandardControlClasses() {
     if (registered)
         return;
     registered = true;
+    InstallControlAccessibility();
     RegisterButtonClass();
     RegisterEditClass();
     RegisterStaticClass();

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "platform/comctl/CommonControls.h"
+#include "platform/comctl/ControlAccessibility.h"
 #include "platform/comctl/ControlClasses.h"
 #include "platform/comctl/TreeViewControl.h"
 #include "platform/win/WindowWidgets.h"
@@ -15,6 +16,7 @@ namespace {
 QWidget* MakeTreeView(HWND window, const CREATESTRUCTW& create, QWidget* parent) {
     auto* view = new TreeViewWidget(static_cast<DWORD>(create.style), parent);
     ApplyBorder(view, static_cast<DWORD>(create.style), create.dwExStyle);
+    SetControlAccessibleName(view, TextOfCreate(create));
     RouteInputThrough(window, view->viewport());
     return view;
 }
@@ -28,6 +30,8 @@ LRESULT TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* control = ControlStateOf<TreeViewControl>(window);
     if (!control)
         return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_SETTEXT)
+        SetControlAccessibleName(WidgetOfWindow(window), TextOfMessage(lParam));
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(window, 0, 0);
         delete control;

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QPalette>
 #include <QStyledItemDelegate>
 
 #include "platform/win/ControlCodes.h"
@@ -22,7 +21,7 @@ public:
 } // namespace
 
 TreeViewWidget::TreeViewWidget(DWORD style, QWidget* parent)
-    : QTreeView(parent), controlStyle(style) {
+    : FocusShowingView<QTreeView>(parent), controlStyle(style) {
     setHeaderHidden(true);
     setItemDelegate(new TreeItemDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -42,21 +41,7 @@ TreeViewWidget::TreeViewWidget(DWORD style, QWidget* parent)
 void TreeViewWidget::SetControlStyle(DWORD style) {
     controlStyle = style;
     setRootIsDecorated((style & TVS_LINESATROOT) && (style & (TVS_HASBUTTONS | TVS_HASLINES)));
-    QPalette colours = palette();
-    const QPalette standard = QApplication::palette(this);
-    // Without TVS_SHOWSELALWAYS the selection does not show while the view has no focus.
-    if (style & TVS_SHOWSELALWAYS) {
-        colours.setBrush(QPalette::Inactive, QPalette::Highlight,
-                         standard.brush(QPalette::Inactive, QPalette::Highlight));
-        colours.setBrush(QPalette::Inactive, QPalette::HighlightedText,
-                         standard.brush(QPalette::Inactive, QPalette::HighlightedText));
-    } else {
-        colours.setBrush(QPalette::Inactive, QPalette::Highlight,
-                         standard.brush(QPalette::Inactive, QPalette::Base));
-        colours.setBrush(QPalette::Inactive, QPalette::HighlightedText,
-                         standard.brush(QPalette::Inactive, QPalette::Text));
-    }
-    setPalette(colours);
+    SetShowSelectionAlways((style & TVS_SHOWSELALWAYS) != 0);
     viewport()->update();
 }
 

@@ -5,6 +5,8 @@
 
 #include <QTreeView>
 
+#include "platform/comctl/ViewFocusLook.h"
+
 #include "platform/win/BaseTypes.h"
 
 struct TreeItemParts {
@@ -14,7 +16,7 @@ struct TreeItemParts {
     QRect label; // the text itself
 };
 
-class TreeViewWidget : public QTreeView {
+class TreeViewWidget : public FocusShowingView<QTreeView> {
 public:
     TreeViewWidget(DWORD style, QWidget* parent);
 

@@ -57,16 +57,19 @@ BOOL CListCtrl::SetItemText(int item, int subItem, LPCWSTR text) {
     return static_cast<BOOL>(SendMessage(LVM_SETITEMTEXTW, AsWParam(item), AsLParam(&row)));
 }
 
+int CListCtrl::GetItemText(int item, int subItem, LPWSTR text, int size) const {
+    LVITEMW row{};
+    row.iSubItem = subItem;
+    row.cchTextMax = size;
+    row.pszText = text;
+    return static_cast<int>(SendMessage(LVM_GETITEMTEXTW, AsWParam(item), AsLParam(&row)));
+}
+
 CString CListCtrl::GetItemText(int item, int subItem) const {
     // Grows the buffer until the text fits: the message answers the length it copied.
     CString text;
     for (int size = 256;; size *= 2) {
-        LVITEMW row{};
-        row.iSubItem = subItem;
-        row.cchTextMax = size;
-        row.pszText = text.GetBuffer(size);
-        const int length =
-            static_cast<int>(SendMessage(LVM_GETITEMTEXTW, AsWParam(item), AsLParam(&row)));
+        const int length = GetItemText(item, subItem, text.GetBuffer(size), size);
         if (length < size - 1 || size >= (1 << 24)) {
             text.ReleaseBuffer(length);
             return text;

@@ -24,6 +24,9 @@ public:
     int InsertItem(int item, LPCWSTR text);
     BOOL SetItemText(int item, int subItem, LPCWSTR text);
     CString GetItemText(int item, int subItem) const;
+    // Into the caller's buffer of `size` units, cut to fit and ended with a NUL; the length
+    // copied. A length of size - 1 may mean the text was cut.
+    int GetItemText(int item, int subItem, LPWSTR text, int size) const;
     BOOL GetItem(LVITEMW* item) const;
     BOOL SetItem(const LVITEMW* item);
     DWORD_PTR GetItemData(int item) const;

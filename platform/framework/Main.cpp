@@ -7,8 +7,8 @@
 #include "platform/framework/App.h"
 
 int main(int argc, char** argv) {
-    EnsureStandardControlClasses();
     QApplication application(argc, argv);
+    EnsureStandardControlClasses();
     QCoreApplication::setApplicationName(QStringLiteral("quillmere"));
     CWinApp* program = GetApp();
     if (!program)

@@ -7,10 +7,6 @@
 
 namespace {
 
-WCHAR FoldAscii(WCHAR character) {
-    return character >= u'A' && character <= u'Z' ? static_cast<WCHAR>(character + 32) : character;
-}
-
 WCHAR UpperAscii(WCHAR character) {
     return character >= u'a' && character <= u'z' ? static_cast<WCHAR>(character - 32) : character;
 }
@@ -221,7 +217,7 @@ int WideCompareNoCase(LPCWSTR left, LPCWSTR right) {
     const std::u16string_view b = ViewOf(right);
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t index = 0; index < common; ++index) {
-        const int difference = static_cast<int>(FoldAscii(a[index])) - FoldAscii(b[index]);
+        const int difference = static_cast<int>(FoldNoCase(a[index])) - FoldNoCase(b[index]);
         if (difference != 0)
             return difference;
     }
@@ -388,7 +384,7 @@ int CString::ReverseFind(WCHAR character) const {
 }
 
 CString& CString::MakeLower() {
-    std::transform(text.begin(), text.end(), text.begin(), FoldAscii);
+    std::transform(text.begin(), text.end(), text.begin(), FoldNoCase);
     return *this;
 }
 

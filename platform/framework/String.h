@@ -149,6 +149,10 @@ private:
 // The C runtime's case-insensitive wide comparison in its default locale: A-Z fold to a-z,
 // nothing else folds. Null pointers compare as empty strings.
 int WideCompareNoCase(LPCWSTR left, LPCWSTR right);
+// The folding of that comparison, one code unit at a time.
+constexpr WCHAR FoldNoCase(WCHAR character) {
+    return character >= u'A' && character <= u'Z' ? static_cast<WCHAR>(character + 32) : character;
+}
 // The C runtime's wide-to-integer conversion: leading white space skipped, an optional sign,
 // then decimal digits up to the first other character; 0 when there are none (or for null).
 // Values beyond an int's range give INT_MAX or INT_MIN.

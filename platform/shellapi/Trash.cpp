@@ -205,7 +205,8 @@ bool ParseTrashItemInFolderName(std::string_view name, std::string* trashDirecto
         *fileName = decoded;
     } else {
         constexpr std::string_view files = "/files";
-        const std::string folder = "/" + decoded.substr(0, slash);
+        std::string folder = "/";
+        folder.append(decoded, 0, slash);
         if (folder.size() <= files.size() ||
             folder.compare(folder.size() - files.size(), files.size(), files) != 0)
             return false;

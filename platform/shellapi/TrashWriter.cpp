@@ -156,7 +156,8 @@ std::string CandidateName(std::string_view name, int attempt) {
     const size_t room = NAME_MAX - infoSuffix.size();
     if (attempt == 1)
         return CutName(name, room);
-    const std::string suffix = "." + std::to_string(attempt);
+    std::string suffix = ".";
+    suffix += std::to_string(attempt);
     return CutName(name, room - suffix.size()) + suffix;
 }
 

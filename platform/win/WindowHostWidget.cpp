@@ -1,5 +1,6 @@
 #include "platform/win/WindowHostWidget.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QPaintEvent>
@@ -7,8 +8,31 @@
 
 #include "platform/win/WindowObject.h"
 
+namespace {
+
+// The control with the keyboard focus always shows it, however the focus got there. Qt's styles
+// draw focus frames only in a window marked for keyboard focus changes, which only Qt's own Tab
+// handling marks (dialogs replace it) and every activation clears again.
+void ShowFocusInEveryWindow() {
+    static bool connected = false;
+    if (connected || !qApp)
+        return;
+    connected = true;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+        if (now)
+            now->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    });
+}
+
+} // namespace
+
 WindowHostWidget::WindowHostWidget(HWND window, QWidget* parent)
-    : QWidget(parent), window(window) {}
+    : QWidget(parent), window(window) {
+    if (!parent) {
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        ShowFocusInEveryWindow();
+    }
+}
 
 QPainter* WindowHostWidget::PaintEventPainter() {
     if (!inPaintEvent)

@@ -8,6 +8,7 @@
 #include "app/Resources.h"
 #include "platform/win/ControlCodes.h"
 #include "platform/win/DialogApi.h"
+#include "shell/ShellManager.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -23,21 +24,22 @@ struct ExpectedControl {
 
 const std::vector<ExpectedControl> expectedControls = {
     {IDCANCEL, u"Button", u"Close", {456, 339, 50, 14}, WS_TABSTOP, 0},
+    // The views' texts are not shown; they name the views to a screen reader.
     {IDC_FOLDER_TREE,
      u"SysTreeView32",
-     u"",
+     u"Folders",
      {5, 6, 248, 158},
      WS_BORDER | WS_HSCROLL | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
      0},
     {IDC_PROJECT_LIST,
      u"SysListView32",
-     u"",
+     u"Project Files",
      {5, 182, 248, 126},
      WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_ALIGNLEFT,
      LVS_SINGLESEL},
     {IDC_OTHER_LIST,
      u"SysListView32",
-     u"",
+     u"Other Files",
      {258, 182, 248, 126},
      WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_ALIGNLEFT,
      LVS_SINGLESEL},
@@ -85,6 +87,8 @@ RECT ChildRectInParent(HWND dialog, HWND child) {
 using MainDialogLayoutTest = ReleasedResourcesTest;
 
 TEST_F(MainDialogLayoutTest, ShowsAllTenControlsAsTheTemplateLaysThemOut) {
+    // The shell controls need the manager for as long as their windows live.
+    CShellManager manager;
     CQuillmereDlg dialog;
     bool inspected = false;
     QTimer::singleShot(0, [&] {

@@ -166,4 +166,42 @@ TEST(StableSortTest, AnInconsistentComparisonStillLeavesEveryElementOnce) {
     }
 }
 
+// A sorted list with new elements put in front, as a list view gets rows added at its top: the
+// rest is checked along once and the two runs merged, the new ones placed by binary search
+// (distinct keys, as names are; with ties the order is checked only).
+TEST(StableSortTest, NewElementsInFrontOfASortedRestAreMergedIn) {
+    constexpr size_t kRest = 5000;
+    for (const size_t added : {1u, 2u, 10u, 300u, 2500u, 5000u}) {
+        for (const int keyRange : {7, 1 << 30}) {
+            std::mt19937 random(static_cast<uint32_t>(added));
+            std::vector<Element> input;
+            for (size_t index = 0; index < added; ++index)
+                input.push_back({static_cast<int>(random() % static_cast<uint32_t>(keyRange)),
+                                 static_cast<uint32_t>(input.size())});
+            // Put in front in reverse order, as insertions at the top leave them.
+            std::stable_sort(input.begin(), input.end(),
+                             [](const Element& a, const Element& b) { return a.key > b.key; });
+            std::vector<int> rest;
+            for (size_t index = 0; index < kRest; ++index)
+                rest.push_back(static_cast<int>(random() % static_cast<uint32_t>(keyRange)));
+            std::sort(rest.begin(), rest.end());
+            for (const int key : rest)
+                input.push_back({key, static_cast<uint32_t>(input.size())});
+
+            long calls = 0;
+            long standardCalls = 0;
+            ASSERT_EQ(SortCounting(input, calls), StandardSorted(input, standardCalls))
+                << added << " added, keys below " << keyRange;
+            if (keyRange < static_cast<int>(kRest))
+                continue; // ties end a descending start early: an ordinary sort follows
+            // The descending start may take the rest's first element along.
+            const double start = static_cast<double>(added + 1);
+            const double placing =
+                std::min(start + kRest, start * std::ceil(std::log2(kRest + 1.0)));
+            EXPECT_LE(calls, static_cast<long>(start + kRest + placing))
+                << added << " added";
+        }
+    }
+}
+
 } // namespace

@@ -2,9 +2,11 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/framework/Exceptions.h"
 #include "platform/framework/MapStringToOb.h"
+#include "platform/framework/NoCaseStringSet.h"
 #include "platform/framework/StringArray.h"
 #include "platform/framework/UIntArray.h"
 
@@ -236,6 +238,70 @@ TEST(CMapStringToObTest, ResizingTheHashTableKeepsTheEntries) {
     map.RemoveAll();
     EXPECT_EQ(map.GetCount(), 0);
     EXPECT_EQ(map.GetHashTableSize(), 101u);
+}
+
+// The set answers exactly what a comparison with each entry answers: only A to Z fold.
+TEST(NoCaseStringSetTest, MembershipIsTheCaseInsensitiveComparisonsAnswer) {
+    const char16_t* entries[] = {u"Report.TXT", u"\u00e4rger", u"", u"a_b", u"Zeta", u"zeta"};
+    const char16_t* probes[] = {u"report.txt", u"REPORT.TXT", u"Report.TX",  u"Report.TXT ",
+                                u"\u00c4rger",  u"\u00e4RGER",  u"",          u"A_B",
+                                u"a-b",        u"ZETA",       u"\u0130ota", u"x"};
+    NoCaseStringSet set;
+    for (const char16_t* entry : entries)
+        set.Add(entry);
+    EXPECT_EQ(set.Size(), 5u) << "Zeta and zeta are one entry";
+    for (std::size_t index = 0; index < std::size(probes); ++index) {
+        bool matched = false;
+        for (const char16_t* entry : entries)
+            matched = matched || WideCompareNoCase(probes[index], entry) == 0;
+        EXPECT_EQ(set.Contains(probes[index]), matched) << "probe " << index;
+    }
+    EXPECT_TRUE(set.Contains(nullptr)) << "null is the empty string";
+    set.Clear();
+    EXPECT_FALSE(set.Contains(u"zeta"));
+}
+
+TEST(NoCaseStringSetTest, GrowingKeepsEveryEntryOnce) {
+    NoCaseStringSet set;
+    std::vector<std::u16string> names;
+    for (int index = 0; index < 3000; ++index)
+        names.push_back(u"Name " + std::u16string(index % 7, u'x') + u"#" +
+                        std::u16string(1, static_cast<char16_t>(u'A' + index % 26)) +
+                        std::u16string(1, static_cast<char16_t>(0x100 + index)));
+    for (const std::u16string& name : names)
+        set.Add(name.c_str());
+    for (const std::u16string& name : names)
+        set.Add(CString(name).MakeLower());
+    EXPECT_EQ(set.Size(), names.size());
+    for (const std::u16string& name : names) {
+        EXPECT_TRUE(set.Contains(CString(name).MakeUpper()));
+        EXPECT_FALSE(set.Contains((name + u"!").c_str()));
+    }
+}
+
+// Names met in the order they were added are answered from the entry after the last one found;
+// every other order goes through the table, with the same answers.
+TEST(NoCaseStringSetTest, TheOrderOfLookupsChangesNoAnswer) {
+    NoCaseStringSet set;
+    std::vector<std::u16string> names;
+    for (int index = 0; index < 200; ++index)
+        names.push_back(u"File " + std::u16string(1, static_cast<char16_t>(u'a' + index % 26)) +
+                        std::u16string(index / 26 + 1, u'0'));
+    for (const std::u16string& name : names)
+        set.Add(name.c_str());
+    std::vector<std::size_t> orders[3];
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        orders[0].push_back(index);
+        orders[1].push_back(names.size() - 1 - index);
+        orders[2].insert(orders[2].end(), {index, index, (index * 7) % names.size()});
+    }
+    for (const std::vector<std::size_t>& order : orders) {
+        for (const std::size_t index : order) {
+            EXPECT_TRUE(set.Contains(CString(names[index]).MakeUpper())) << index;
+            EXPECT_FALSE(set.Contains((names[index] + u"x").c_str())) << index;
+            EXPECT_FALSE(set.Contains(names[index].substr(1).c_str())) << index;
+        }
+    }
 }
 
 } // namespace

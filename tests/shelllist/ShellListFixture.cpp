@@ -42,10 +42,7 @@ void ShellListTest::TearDown() {
 }
 
 std::unique_ptr<TestShellList> ShellListTest::MakeList(DWORD style) {
-    auto made = std::make_unique<TestShellList>();
-    if (!made->Create(WS_CHILD | WS_VISIBLE | style, RECT{0, 0, 600, 400}, &parent, 100))
-        return nullptr;
-    return made;
+    return MakeListOf<TestShellList>(style);
 }
 
 std::vector<std::u16string> ShellListTest::ColumnTexts(CListCtrl& list, int column) {

@@ -35,6 +35,14 @@ protected:
 
     // A new list of that style, child of the parent, id 100.
     std::unique_ptr<TestShellList> MakeList(DWORD style);
+    // A new list of any shell list class, child of the parent; null when creation failed.
+    template <typename List>
+    std::unique_ptr<List> MakeListOf(DWORD style, UINT id = 100) {
+        auto made = std::make_unique<List>();
+        if (!made->Create(WS_CHILD | WS_VISIBLE | style, RECT{0, 0, 600, 400}, &parent, id))
+            return nullptr;
+        return made;
+    }
     // The list's texts of one column, top to bottom.
     static std::vector<std::u16string> ColumnTexts(CListCtrl& list, int column);
     // The text of the row whose Name is `name`; fails the test when there is none.

@@ -8,8 +8,6 @@
 #include "tests/support/TestEnvironment.h"
 
 int main(int argc, char** argv) {
-    // As the framework's start-up does for the program.
-    EnsureStandardControlClasses();
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
@@ -17,6 +15,8 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         QApplication application(argc, argv);
+        // As the framework's start-up does for the program.
+        EnsureStandardControlClasses();
         result = RUN_ALL_TESTS();
     }
     RemoveTestEnvironment();

@@ -279,4 +279,21 @@ TEST(ListRowsTest, RowsKeepTheirOrderWhereverTheyGoInOrLeave) {
     check("after clearing");
 }
 
+TEST(ListRowsTest, FillingAtTheTopAndDeletingFromTheFrontTowardsTheEndMoveEachRowFewTimes) {
+    // The shell fills a list at the top; a move deletes the selected rows one at a time, each
+    // time the first one left. Neither may cost a pass over the rows per row.
+    constexpr size_t kRows = 100000;
+    ListRowStore rows;
+    for (size_t row = 0; row < kRows; ++row)
+        rows.Insert(0, static_cast<LPARAM>(row), 0, 0);
+    EXPECT_LE(rows.MovedRows(), 2 * kRows) << "growth only";
+    const size_t movedByFill = rows.MovedRows();
+    // Every 100th row selected, from the middle on, then every row.
+    for (size_t doomed = kRows / 2; doomed < rows.size(); doomed += 99)
+        rows.Erase(doomed);
+    while (!rows.empty())
+        rows.Erase(0);
+    EXPECT_LE(rows.MovedRows() - movedByFill, 2 * kRows) << "one walk for each of the two runs";
+}
+
 } // namespace

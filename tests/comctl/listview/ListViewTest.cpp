@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -417,6 +418,86 @@ TEST_F(ListViewTest, StateBitsRoundTripAndFindSelectedAndFocusedRows) {
     SetState(-1, 0, LVIS_SELECTED);
     EXPECT_TRUE(Selected().empty());
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), -1);
+}
+
+TEST_F(ListViewTest, TheFirstSelectedRowIsFoundThroughDeletionsSelectionsAndSorts) {
+    // Against a plain vector of selected marks: owners delete the first selected row again and
+    // again, and select, insert and sort in between.
+    std::vector<bool> selected;
+    std::mt19937 random(5);
+    for (int row = 0; row < 300; ++row) {
+        const bool mark = random() % 3 == 0;
+        Insert(row, u"row", row, mark ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        selected.push_back(mark);
+    }
+    auto firstSelected = [&](size_t from) {
+        for (size_t row = from; row < selected.size(); ++row)
+            if (selected[row])
+                return static_cast<int>(row);
+        return -1;
+    };
+    auto next = [&](int start) {
+        return static_cast<int>(
+            SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(start), LVNI_SELECTED));
+    };
+    for (int step = 0; step < 600; ++step) {
+        SCOPED_TRACE(step);
+        const int found = next(-1);
+        ASSERT_EQ(found, firstSelected(0));
+        switch (random() % 6) {
+        case 0:
+        case 1:
+            if (found >= 0) {
+                SendMessageW(list, LVM_DELETEITEM, static_cast<WPARAM>(found), 0);
+                selected.erase(selected.begin() + found);
+            }
+            break;
+        case 2:
+            if (!selected.empty()) {
+                const size_t row = random() % selected.size();
+                const bool mark = random() % 2 == 0;
+                SetState(static_cast<int>(row), mark ? LVIS_SELECTED : 0, LVIS_SELECTED);
+                selected[row] = mark;
+            }
+            break;
+        case 3: {
+            const size_t at = random() % (selected.size() + 1);
+            const bool mark = random() % 4 == 0;
+            Insert(static_cast<int>(at), u"row", 0, mark ? LVIS_SELECTED : 0, LVIS_SELECTED);
+            selected.insert(selected.begin() + static_cast<std::ptrdiff_t>(at), mark);
+            break;
+        }
+        case 4:
+            if (!selected.empty()) {
+                const size_t row = random() % selected.size();
+                ASSERT_EQ(next(static_cast<int>(row)), firstSelected(row + 1));
+                SendMessageW(list, LVM_DELETEITEM, row, 0);
+                selected.erase(selected.begin() + static_cast<std::ptrdiff_t>(row));
+            }
+            break;
+        default:
+            if (step % 50 == 0) {
+                SetState(-1, LVIS_SELECTED, LVIS_SELECTED);
+                selected.assign(selected.size(), true);
+            }
+            break;
+        }
+    }
+    // A sort moves the selected rows anywhere.
+    SetState(-1, 0, LVIS_SELECTED);
+    for (int row = 0; row < 10; ++row)
+        Insert(0, u"row", row, row == 9 ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    ASSERT_EQ(next(-1), 0);
+    SetState(0, 0, LVIS_SELECTED);
+    SetState(5, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(next(-1), 5);
+    SendMessageW(list, LVM_SORTITEMS, 0,
+                 reinterpret_cast<LPARAM>(+[](LPARAM a, LPARAM b, LPARAM) -> int {
+                     return static_cast<int>(b - a);
+                 }));
+    const int after = next(-1);
+    ASSERT_GE(after, 0);
+    EXPECT_EQ(Param(after), 4) << "the row inserted fifth from the top, row 5 before the sort";
 }
 
 TEST_F(ListViewTest, SingleSelectionKeepsOneSelectedRow) {

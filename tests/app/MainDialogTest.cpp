@@ -1,0 +1,412 @@
+// The main dialog and the root folder selection dialog as a user drives them, through the
+// dialog objects on the offscreen platform: the tree's selection changed by message, rows
+// selected and buttons pressed, the selection dialog answered while it runs.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/QuillmereApp.h"
+#include "app/QuillmereDlg.h"
+#include "app/Resources.h"
+#include "app/SelRootFolderDlg.h"
+#include "platform/comctl/CommonControls.h"
+#include "platform/win/DialogApi.h"
+#include "platform/win/WindowWidgets.h"
+#include "shell/ShellManager.h"
+#include "tests/shellapi/namespace/NamespaceFixture.h"
+
+namespace {
+
+using Names = std::vector<std::u16string>;
+
+// The dialog with its parts in reach of the tests.
+class DialogProbe : public CQuillmereDlg {
+public:
+    using CQuillmereDlg::customRootPath;
+    using CQuillmereDlg::folderTree;
+    using CQuillmereDlg::otherList;
+    using CQuillmereDlg::projectFiles;
+    using CQuillmereDlg::projectList;
+    using CQuillmereDlg::rootChoice;
+};
+
+Names RowNames(const CListCtrl& list) {
+    Names names;
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        names.push_back(list.GetItemText(row, 0).GetString());
+    return names;
+}
+
+Names SelectedNames(const CListCtrl& list) {
+    Names names;
+    for (int row = list.GetNextItem(-1, LVNI_SELECTED); row != -1;
+         row = list.GetNextItem(row, LVNI_SELECTED))
+        names.push_back(list.GetItemText(row, 0).GetString());
+    return names;
+}
+
+void SelectRows(CListCtrl& list, std::initializer_list<int> rows) {
+    LVITEMW none{};
+    none.stateMask = LVIS_SELECTED;
+    SendMessageW(list.windowHandle, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                 reinterpret_cast<LPARAM>(&none));
+    for (int row : rows) {
+        LVITEMW selected{};
+        selected.stateMask = LVIS_SELECTED;
+        selected.state = LVIS_SELECTED;
+        SendMessageW(list.windowHandle, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&selected));
+    }
+}
+
+Names SetOf(CProjFilesArray& store, const std::string& folder) {
+    CObject* value = nullptr;
+    if (!store.Lookup(Wide(folder).c_str(), value) || !value)
+        return {u"(no set)"};
+    Names names;
+    const auto* set = static_cast<CStringArray*>(value);
+    for (INT_PTR index = 0; index < set->GetSize(); ++index)
+        names.push_back(set->GetAt(index).GetString());
+    return names;
+}
+
+std::u16string TextOf(HWND window) {
+    WCHAR buffer[4096] = {};
+    GetWindowTextW(window, buffer, 4096);
+    return buffer;
+}
+
+// Runs `answer` with the root folder selection dialog once it is up: its window and its tree.
+void WhenTheSelectionDialogIsUp(std::function<void(HWND, CShellTreeCtrlEx&)> answer) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [poll, answer] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->windowTitle() == QStringLiteral("Select Root Folder")) {
+                const HWND dialog = WindowOfWidget(widget);
+                auto* tree = dynamic_cast<CShellTreeCtrlEx*>(
+                    CWnd::FromHandlePermanent(GetDlgItem(dialog, IDC_ROOT_TREE)));
+                ASSERT_NE(tree, nullptr);
+                answer(dialog, *tree);
+                *poll = nullptr;
+                return;
+            }
+        QTimer::singleShot(1, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+class MainDialogTest : public NamespaceTest {
+protected:
+    void SetUp() override {
+        NamespaceTest::SetUp();
+        home = Fixture("home");
+        desktop = home + "/Desktop";
+        MakeFixtureFolder(desktop + "/a desktop folder");
+        WriteFixtureFile(desktop + "/on the desktop.txt", "x");
+        MakeFixtureFolder(home + "/.config");
+        SetEnvironment("HOME", home);
+        SetEnvironment("XDG_CONFIG_HOME", home + "/.config");
+        SetEnvironment("XDG_DATA_HOME", home + "/.local/share");
+        folder = Fixture("work");
+        for (const char* name : {"alpha.txt", "beta.txt", "gamma.txt", "delta.txt"})
+            WriteFixtureFile(folder + "/" + name, name);
+        MakeFixtureFolder(folder + "/a sub-folder");
+        other = Fixture("other");
+        WriteFixtureFile(other + "/other.txt");
+        manager = std::make_unique<CShellManager>();
+    }
+    void TearDown() override {
+        manager.reset();
+        NamespaceTest::TearDown();
+    }
+
+    // Runs the dialog modally and `body` inside it, then closes it.
+    void RunDialog(const std::function<void(DialogProbe&)>& body) {
+        DialogProbe dialog;
+        theApp.mainWindow = &dialog;
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            body(dialog);
+            ran = true;
+            dialog.EndDialog(IDCANCEL);
+        });
+        dialog.DoModal();
+        theApp.mainWindow = nullptr;
+        EXPECT_TRUE(ran);
+    }
+    static void Select(DialogProbe& dialog, const std::string& path) {
+        ASSERT_TRUE(dialog.folderTree.SelectFolderByPath(Wide(path).c_str(), FALSE)) << path;
+    }
+    static void Press(DialogProbe& dialog, int id) {
+        SendMessageW(dialog.GetDlgItemHandle(id), BM_CLICK, 0, 0);
+    }
+    static CString SelectedPath(CShellTreeCtrlEx& tree) {
+        CString path;
+        tree.QueryItemPath(path);
+        return path;
+    }
+    static CString RootPath(CShellTreeCtrlEx& tree) {
+        CString path;
+        tree.QueryItemPath(path, tree.GetRootItem());
+        return path;
+    }
+
+    std::string home;
+    std::string desktop;
+    std::string folder;
+    std::string other;
+    std::unique_ptr<CShellManager> manager;
+};
+
+TEST_F(MainDialogTest, StartsWithTheRootsFilesOnTheRightAndDefaultChecked) {
+    RunDialog([&](DialogProbe& dialog) {
+        EXPECT_EQ(RowNames(dialog.otherList), Names{u"on the desktop.txt"}) << "files only";
+        EXPECT_TRUE(RowNames(dialog.projectList).empty());
+        EXPECT_EQ(IsDlgButtonChecked(dialog.windowHandle, IDC_ROOT_DEFAULT), BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(dialog.windowHandle, IDC_ROOT_CUSTOM), BST_UNCHECKED);
+        EXPECT_EQ(TextOf(dialog.GetDlgItemHandle(IDC_ROOT_PATH)), u"");
+        EXPECT_EQ(dialog.rootChoice, 0);
+        HTREEITEM root = dialog.folderTree.GetRootItem();
+        EXPECT_EQ(dialog.folderTree.GetSelectedItem(), root);
+        EXPECT_TRUE(dialog.folderTree.GetItemState(root, TVIS_EXPANDED) & TVIS_EXPANDED);
+        EXPECT_EQ(SetOf(dialog.projectFiles, desktop), Names{});
+        EXPECT_EQ(dialog.projectList.listMode, CProjectListCtrl::ModeProjectFiles);
+        EXPECT_EQ(dialog.otherList.listMode, CProjectListCtrl::ModeOtherFiles);
+    });
+}
+
+TEST_F(MainDialogTest, TheButtonsMoveTheSelectedFilesAndRewriteTheFoldersSet) {
+    RunDialog([&](DialogProbe& dialog) {
+        Select(dialog, folder);
+        EXPECT_EQ(RowNames(dialog.otherList),
+                  (Names{u"alpha.txt", u"beta.txt", u"delta.txt", u"gamma.txt"}));
+        EXPECT_TRUE(RowNames(dialog.projectList).empty()) << "a folder seen for the first time";
+        // The tree item carries its folder's set.
+        CObject* entry = nullptr;
+        ASSERT_TRUE(dialog.projectFiles.Lookup(Wide(folder).c_str(), entry));
+        EXPECT_EQ(dialog.folderTree.ItemRecordOf(dialog.folderTree.GetSelectedItem())->userWord,
+                  reinterpret_cast<DWORD_PTR>(entry));
+
+        SelectRows(dialog.otherList, {0, 2});
+        Press(dialog, IDC_ADD_TO_PROJECT);
+        EXPECT_EQ(RowNames(dialog.projectList), (Names{u"alpha.txt", u"delta.txt"}));
+        EXPECT_EQ(SelectedNames(dialog.projectList), (Names{u"alpha.txt", u"delta.txt"}));
+        EXPECT_EQ(RowNames(dialog.otherList), (Names{u"beta.txt", u"gamma.txt"}));
+        EXPECT_TRUE(SelectedNames(dialog.otherList).empty());
+        EXPECT_EQ(SetOf(dialog.projectFiles, folder), (Names{u"alpha.txt", u"delta.txt"}));
+
+        // Later: another folder, then this one again.
+        Select(dialog, other);
+        EXPECT_EQ(RowNames(dialog.otherList), Names{u"other.txt"});
+        EXPECT_TRUE(RowNames(dialog.projectList).empty());
+        Select(dialog, folder);
+        EXPECT_EQ(RowNames(dialog.projectList), (Names{u"alpha.txt", u"delta.txt"}));
+        EXPECT_EQ(RowNames(dialog.otherList), (Names{u"beta.txt", u"gamma.txt"}));
+
+        SelectRows(dialog.projectList, {1});
+        Press(dialog, IDC_REMOVE_FROM_PROJECT);
+        EXPECT_EQ(RowNames(dialog.projectList), Names{u"alpha.txt"});
+        EXPECT_EQ(RowNames(dialog.otherList), (Names{u"beta.txt", u"delta.txt", u"gamma.txt"}));
+        EXPECT_EQ(SelectedNames(dialog.otherList), Names{u"delta.txt"});
+        EXPECT_EQ(SetOf(dialog.projectFiles, folder), Names{u"alpha.txt"});
+
+        // Nothing selected: nothing moves, and the set is still the left list's names.
+        SelectRows(dialog.projectList, {});
+        SelectRows(dialog.otherList, {});
+        auto* set = static_cast<CStringArray*>(dialog.projectFiles[Wide(folder).c_str()]);
+        set->Add(u"stray.txt");
+        for (int button : {IDC_ADD_TO_PROJECT, IDC_REMOVE_FROM_PROJECT}) {
+            Press(dialog, button);
+            EXPECT_EQ(RowNames(dialog.projectList), Names{u"alpha.txt"});
+            EXPECT_EQ(RowNames(dialog.otherList).size(), 3u);
+            EXPECT_EQ(SetOf(dialog.projectFiles, folder), Names{u"alpha.txt"});
+            set->Add(u"stray.txt");
+        }
+    });
+}
+
+TEST_F(MainDialogTest, AProjectFileDeletedOnDiskLeavesTheSetAtTheNextPress) {
+    RunDialog([&](DialogProbe& dialog) {
+        Select(dialog, folder);
+        SelectRows(dialog.otherList, {0, 1});
+        Press(dialog, IDC_ADD_TO_PROJECT);
+        ASSERT_EQ(SetOf(dialog.projectFiles, folder), (Names{u"alpha.txt", u"beta.txt"}));
+        ASSERT_EQ(unlink((folder + "/beta.txt").c_str()), 0);
+        Select(dialog, other);
+        Select(dialog, folder);
+        EXPECT_EQ(RowNames(dialog.projectList), Names{u"alpha.txt"});
+        EXPECT_EQ(SetOf(dialog.projectFiles, folder), (Names{u"alpha.txt", u"beta.txt"}))
+            << "until a button is pressed";
+        Press(dialog, IDC_ADD_TO_PROJECT);
+        EXPECT_EQ(SetOf(dialog.projectFiles, folder), Names{u"alpha.txt"});
+    });
+}
+
+TEST_F(MainDialogTest, AVirtualFolderLeavesTheListsAndTheButtonsDoNothing) {
+    RunDialog([&](DialogProbe& dialog) {
+        Select(dialog, folder);
+        SelectRows(dialog.otherList, {0});
+        const INT_PTR folders = dialog.projectFiles.GetCount();
+        ASSERT_TRUE(dialog.folderTree.SelectFolderByPath(u"computer:///", FALSE));
+        EXPECT_EQ(RowNames(dialog.otherList),
+                  (Names{u"alpha.txt", u"beta.txt", u"delta.txt", u"gamma.txt"}));
+        EXPECT_EQ(dialog.projectFiles.GetCount(), folders) << "no entry for a virtual folder";
+        Press(dialog, IDC_ADD_TO_PROJECT);
+        EXPECT_TRUE(RowNames(dialog.projectList).empty());
+        EXPECT_EQ(RowNames(dialog.otherList).size(), 4u);
+        EXPECT_EQ(SetOf(dialog.projectFiles, folder), Names{});
+    });
+}
+
+TEST_F(MainDialogTest, FolderPathsAreExactKeysWhileNamesMatchInAnyCaseOfAToZ) {
+    const std::string upper = Fixture("Case");
+    const std::string lower = Fixture("case");
+    for (const std::string& each : {upper, lower})
+        WriteFixtureFile(each + "/Notes.TXT");
+    WriteFixtureFile(upper + "/\u00c4pfel.txt");
+    RunDialog([&](DialogProbe& dialog) {
+        Select(dialog, upper);
+        auto* set = static_cast<CStringArray*>(dialog.projectFiles[Wide(upper).c_str()]);
+        ASSERT_NE(set, nullptr);
+        set->Add(u"notes.txt");
+        set->Add(u"\u00e4pfel.txt"); // another case of a letter beyond A to Z: no match
+        Select(dialog, lower);
+        EXPECT_TRUE(RowNames(dialog.projectList).empty()) << "another folder's key";
+        EXPECT_EQ(RowNames(dialog.otherList), Names{u"Notes.TXT"});
+        Select(dialog, upper);
+        EXPECT_EQ(RowNames(dialog.projectList), Names{u"Notes.TXT"});
+        EXPECT_EQ(RowNames(dialog.otherList), Names{u"\u00c4pfel.txt"});
+    });
+}
+
+TEST_F(MainDialogTest, CustomThenCancelChecksDefaultAgainAndChangesNothing) {
+    RunDialog([&](DialogProbe& dialog) {
+        bool asked = false;
+        WhenTheSelectionDialogIsUp([&](HWND selection, CShellTreeCtrlEx& tree) {
+            asked = true;
+            EXPECT_FALSE(IsWindowEnabled(dialog.windowHandle)) << "modal over the main dialog";
+            // Nothing chosen before: the file system's root, selected and expanded.
+            EXPECT_EQ(SelectedPath(tree), CString(u"/"));
+            EXPECT_TRUE(tree.GetItemState(tree.GetSelectedItem(), TVIS_EXPANDED) & TVIS_EXPANDED);
+            EXPECT_EQ(tree.treeOptions, TREEEX_REMOVABLE_BUTTONS);
+            SendMessageW(GetDlgItem(selection, IDCANCEL), BM_CLICK, 0, 0);
+        });
+        Press(dialog, IDC_ROOT_CUSTOM);
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(IsWindowEnabled(dialog.windowHandle));
+        EXPECT_EQ(IsDlgButtonChecked(dialog.windowHandle, IDC_ROOT_DEFAULT), BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(dialog.windowHandle, IDC_ROOT_CUSTOM), BST_UNCHECKED);
+        EXPECT_EQ(dialog.rootChoice, 0);
+        EXPECT_TRUE(dialog.customRootPath.IsEmpty());
+        EXPECT_EQ(TextOf(dialog.GetDlgItemHandle(IDC_ROOT_PATH)), u"");
+        EXPECT_EQ(RootPath(dialog.folderTree), CString(Wide(desktop).c_str()));
+        EXPECT_EQ(RowNames(dialog.otherList), Names{u"on the desktop.txt"});
+    });
+}
+
+TEST_F(MainDialogTest, CustomRootsTheTreeAtTheChosenFolderAndDefaultReturnsToTheDesktop) {
+    RunDialog([&](DialogProbe& dialog) {
+        WhenTheSelectionDialogIsUp([&](HWND selection, CShellTreeCtrlEx& tree) {
+            ASSERT_TRUE(tree.SelectFolderByPath(Wide(folder).c_str(), TRUE));
+            SendMessageW(GetDlgItem(selection, IDOK), BM_CLICK, 0, 0);
+        });
+        Press(dialog, IDC_ROOT_CUSTOM);
+        const CString chosen(Wide(folder).c_str());
+        EXPECT_EQ(dialog.rootChoice, 1);
+        EXPECT_EQ(dialog.customRootPath, chosen);
+        EXPECT_EQ(TextOf(dialog.GetDlgItemHandle(IDC_ROOT_PATH)), Wide(folder));
+        EXPECT_EQ(RootPath(dialog.folderTree), chosen);
+        EXPECT_EQ(dialog.folderTree.GetSelectedItem(), dialog.folderTree.GetRootItem());
+        EXPECT_EQ(RowNames(dialog.otherList).size(), 4u) << "the lists follow the new root";
+
+        // Clicking the present choice again does nothing.
+        Press(dialog, IDC_ROOT_CUSTOM);
+        EXPECT_EQ(dialog.rootChoice, 1);
+
+        Press(dialog, IDC_ROOT_DEFAULT);
+        EXPECT_EQ(dialog.rootChoice, 0);
+        EXPECT_EQ(TextOf(dialog.GetDlgItemHandle(IDC_ROOT_PATH)), u"");
+        EXPECT_EQ(RootPath(dialog.folderTree), CString(Wide(desktop).c_str()));
+        EXPECT_EQ(RowNames(dialog.otherList), Names{u"on the desktop.txt"});
+        EXPECT_EQ(dialog.customRootPath, chosen) << "kept for the next Custom";
+
+        // Custom again opens on the folder chosen before.
+        CString offered;
+        WhenTheSelectionDialogIsUp([&](HWND selection, CShellTreeCtrlEx& tree) {
+            offered = SelectedPath(tree);
+            SendMessageW(GetDlgItem(selection, IDCANCEL), BM_CLICK, 0, 0);
+        });
+        Press(dialog, IDC_ROOT_CUSTOM);
+        EXPECT_EQ(offered, chosen);
+        EXPECT_EQ(dialog.rootChoice, 0);
+    });
+}
+
+TEST_F(MainDialogTest, OkOnAVirtualItemChoosesCustomWithAnEmptyPath) {
+    RunDialog([&](DialogProbe& dialog) {
+        WhenTheSelectionDialogIsUp([&](HWND selection, CShellTreeCtrlEx& tree) {
+            ASSERT_TRUE(tree.SelectFolderByPath(u"computer:///", FALSE));
+            SendMessageW(GetDlgItem(selection, IDOK), BM_CLICK, 0, 0);
+        });
+        Press(dialog, IDC_ROOT_CUSTOM);
+        EXPECT_EQ(dialog.rootChoice, 1);
+        EXPECT_TRUE(dialog.customRootPath.IsEmpty());
+        EXPECT_EQ(TextOf(dialog.GetDlgItemHandle(IDC_ROOT_PATH)), u"");
+        EXPECT_EQ(RootPath(dialog.folderTree), CString(Wide(desktop).c_str()));
+        EXPECT_EQ(IsDlgButtonChecked(dialog.windowHandle, IDC_ROOT_CUSTOM), BST_CHECKED);
+    });
+}
+
+using SelRootFolderDlgTest = MainDialogTest;
+
+TEST_F(SelRootFolderDlgTest, OpensOnTheGivenPathAndAnswersOnlyAfterOk) {
+    struct Case {
+        const char* name;
+        std::string given;
+        int button;
+        std::u16string selectedAtStart;
+        std::u16string answer;
+    };
+    const std::string gone = folder + "/no longer here";
+    for (const Case& test : {
+             Case{"the chosen folder, OK", folder, IDOK, Wide(folder), Wide(folder)},
+             Case{"a missing folder selects nothing", gone, IDOK, u"", u""},
+             Case{"Cancel keeps the path given", folder, IDCANCEL, Wide(folder), Wide(folder)},
+             Case{"Cancel keeps even a missing one", gone, IDCANCEL, u"", Wide(gone)},
+         }) {
+        SCOPED_TRACE(test.name);
+        CSelRootFolderDlg selection;
+        EXPECT_STREQ(selection.GetRuntimeClass()->className, "CSelRootFolderDlg");
+        EXPECT_TRUE(selection.IsKindOf(&CDialog::classCDialog));
+        selection.selectedPath = Wide(test.given).c_str();
+        std::u16string selectedAtStart = u"(not run)";
+        bool scrolledIntoView = false;
+        WhenTheSelectionDialogIsUp([&](HWND dialog, CShellTreeCtrlEx& tree) {
+            selectedAtStart = SelectedPath(tree).GetString();
+            if (HTREEITEM item = tree.GetSelectedItem()) {
+                RECT rect{};
+                std::memcpy(&rect, &item, sizeof item);
+                scrolledIntoView = SendMessageW(tree.windowHandle, TVM_GETITEMRECT, TRUE,
+                                                reinterpret_cast<LPARAM>(&rect)) != 0;
+            }
+            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDOK));
+            EXPECT_EQ(TextOf(tree.windowHandle), u"Folders") << "its name for a screen reader";
+            SendMessageW(GetDlgItem(dialog, test.button), BM_CLICK, 0, 0);
+        });
+        EXPECT_EQ(selection.DoModal(), test.button);
+        EXPECT_EQ(selectedAtStart, test.selectedAtStart);
+        EXPECT_EQ(scrolledIntoView, !test.selectedAtStart.empty());
+        EXPECT_EQ(std::u16string(selection.selectedPath.GetString()), test.answer);
+    }
+}
+
+} // namespace

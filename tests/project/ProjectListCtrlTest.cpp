@@ -1,0 +1,182 @@
+// The project list: what each mode admits for each state of the store, the name comparison that
+// folds only A to Z, and the two lists of one folder splitting its files between them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/framework/StringArray.h"
+#include "platform/shellapi/ShellTypes.h"
+#include "project/ProjectListCtrl.h"
+#include "tests/shelllist/ShellListFixture.h"
+
+namespace {
+
+constexpr const char16_t* aUmlautFile = u"\u00e4pfel.txt";  // lower-case a with diaeresis
+constexpr const char16_t* AUmlautEntry = u"\u00c4pfel.txt"; // upper-case A with diaeresis
+
+class ProjectListTest : public ShellListTest {
+protected:
+    void SetUp() override {
+        ShellListTest::SetUp();
+        root = Fixture("project");
+        for (const char16_t* name : {u"Report.txt", aUmlautFile, u"notes.md"})
+            WriteFixtureFile(root + "/" + Bytes(name));
+        MakeFixtureFolder(root + "/sub");
+    }
+
+    std::unique_ptr<CProjectListCtrl> MakeProjectList(UINT id) {
+        auto made = MakeListOf<CProjectListCtrl>(LVS_REPORT, id);
+        if (made)
+            made->SetEnumerationFlags(SHCONTF_NONFOLDERS);
+        return made;
+    }
+
+    static std::vector<std::u16string> SortedNames(CListCtrl& target) {
+        std::vector<std::u16string> names = ColumnTexts(target, 0);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string root;
+};
+
+TEST_F(ProjectListTest, ANewListAdmitsNothingAndKnowsItsClass) {
+    auto project = MakeProjectList(101);
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->listMode, CProjectListCtrl::ModeNoFiles);
+    EXPECT_EQ(project->projectFileMap, nullptr);
+    EXPECT_EQ(project->GetItemCount(), 0) << "the Desktop shown at set-up stays empty";
+    EXPECT_FALSE(project->folderPath.IsEmpty()) << "but its path is known";
+    const CRuntimeClass* runtimeClass = project->GetRuntimeClass();
+    EXPECT_STREQ(runtimeClass->className, "CProjectListCtrl");
+    EXPECT_EQ(runtimeClass->baseClass, &CShellListCtrlEx::classCShellListCtrlEx);
+    EXPECT_EQ(runtimeClass->CreateObject(), nullptr);
+    EXPECT_TRUE(project->IsKindOf(&CShellListCtrl::classCShellListCtrl));
+    project->OnFolderPathKnown(nullptr);
+    EXPECT_TRUE(project->folderPath.IsEmpty());
+}
+
+// The whole truth table, with the comparison of names: each case is asked of a fill (which
+// looks the name up in what it read of the set) and directly (a comparison entry by entry).
+TEST_F(ProjectListTest, EachModeAdmitsByTheStoreAndTheFoldersSet) {
+    enum class Store { none, otherFolder, folderInOtherCase, entry, nullEntry };
+    struct Case {
+        int mode;
+        Store store;
+        std::vector<std::u16string> set;
+        const char16_t* file;
+        bool admitted;
+    };
+    using M = CProjectListCtrl;
+    const std::vector<std::u16string> report = {u"notes.md", u"Report.txt"};
+    const Case cases[] = {
+        {M::ModeAllFiles, Store::none, {}, u"Report.txt", true},
+        {M::ModeAllFiles, Store::otherFolder, {}, u"Report.txt", true},
+        {M::ModeAllFiles, Store::entry, report, u"Report.txt", true},
+        {M::ModeAllFiles, Store::entry, {u"other"}, u"Report.txt", true},
+
+        {M::ModeProjectFiles, Store::none, {}, u"Report.txt", true},
+        {M::ModeProjectFiles, Store::otherFolder, {}, u"Report.txt", false},
+        {M::ModeProjectFiles, Store::folderInOtherCase, report, u"Report.txt", false},
+        {M::ModeProjectFiles, Store::entry, report, u"Report.txt", true},
+        {M::ModeProjectFiles, Store::entry, {u"REPORT.TXT"}, u"Report.txt", true},
+        {M::ModeProjectFiles, Store::entry, {u"Report.tx", u"eport.txt"}, u"Report.txt", false},
+        {M::ModeProjectFiles, Store::entry, {aUmlautFile}, aUmlautFile, true},
+        {M::ModeProjectFiles, Store::entry, {AUmlautEntry}, aUmlautFile, false},
+        {M::ModeProjectFiles, Store::entry, {}, u"Report.txt", false},
+        {M::ModeProjectFiles, Store::nullEntry, {}, u"Report.txt", false},
+
+        {M::ModeOtherFiles, Store::none, {}, u"Report.txt", true},
+        {M::ModeOtherFiles, Store::otherFolder, {}, u"Report.txt", true},
+        {M::ModeOtherFiles, Store::folderInOtherCase, report, u"Report.txt", true},
+        {M::ModeOtherFiles, Store::entry, report, u"Report.txt", false},
+        {M::ModeOtherFiles, Store::entry, {u"REPORT.TXT"}, u"Report.txt", false},
+        {M::ModeOtherFiles, Store::entry, {u"Report.tx", u"eport.txt"}, u"Report.txt", true},
+        {M::ModeOtherFiles, Store::entry, {aUmlautFile}, aUmlautFile, false},
+        {M::ModeOtherFiles, Store::entry, {AUmlautEntry}, aUmlautFile, true},
+        {M::ModeOtherFiles, Store::entry, {}, u"Report.txt", true},
+        {M::ModeOtherFiles, Store::nullEntry, {}, u"Report.txt", true},
+
+        {M::ModeNoFiles, Store::none, {}, u"Report.txt", false},
+        {M::ModeNoFiles, Store::otherFolder, {}, u"Report.txt", false},
+        {M::ModeNoFiles, Store::entry, report, u"Report.txt", false},
+        {M::ModeNoFiles, Store::entry, {u"other"}, u"Report.txt", false},
+    };
+
+    auto project = MakeProjectList(101);
+    ASSERT_TRUE(project);
+    ASSERT_EQ(Show(*project, root), S_OK);
+    const std::u16string path = Wide(root);
+    ASSERT_EQ(project->folderPath.AsU16String(), path);
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        const Case& sample = cases[index];
+        CProjFilesArray store(10);
+        std::u16string key = path;
+        if (sample.store == Store::otherFolder)
+            key += u"/sub";
+        if (sample.store == Store::folderInOtherCase)
+            std::transform(key.begin(), key.end(), key.begin(),
+                           [](char16_t c) { return c >= u'a' && c <= u'z' ? c - 32 : c; });
+        if (sample.store == Store::nullEntry) {
+            store.SetAt(key.c_str(), nullptr);
+        } else if (sample.store != Store::none) {
+            auto* set = new CStringArray;
+            for (const std::u16string& entry : sample.set)
+                set->Add(entry.c_str());
+            store.SetAt(key.c_str(), set);
+        }
+        project->listMode = sample.mode;
+        project->projectFileMap = sample.store == Store::none ? nullptr : &store;
+
+        ASSERT_EQ(project->RefreshFolder(), S_OK);
+        EXPECT_EQ(RowOf(*project, sample.file) >= 0, sample.admitted) << "case " << index;
+        EXPECT_EQ(project->IncludeItemName(sample.file) != FALSE, sample.admitted)
+            << "case " << index << ", asked directly";
+        project->projectFileMap = nullptr;
+    }
+}
+
+TEST_F(ProjectListTest, TwoListsOfOneFolderSplitItsFilesAndFollowTheSetFromFillToFill) {
+    auto all = MakeProjectList(101);
+    auto project = MakeProjectList(102);
+    auto others = MakeProjectList(103);
+    ASSERT_TRUE(all && project && others);
+    CProjFilesArray store(10);
+    auto* set = new CStringArray;
+    set->Add(u"report.TXT");
+    store.SetAt(Wide(root).c_str(), set);
+    all->listMode = CProjectListCtrl::ModeAllFiles;
+    project->listMode = CProjectListCtrl::ModeProjectFiles;
+    others->listMode = CProjectListCtrl::ModeOtherFiles;
+    for (CProjectListCtrl* list : {all.get(), project.get(), others.get()}) {
+        list->projectFileMap = &store;
+        ASSERT_EQ(Show(*list, root), S_OK);
+    }
+    EXPECT_EQ(SortedNames(*all), (std::vector<std::u16string>{u"Report.txt", u"notes.md",
+                                                              aUmlautFile}));
+    EXPECT_EQ(ColumnTexts(*project, 0), (std::vector<std::u16string>{u"Report.txt"}));
+    EXPECT_EQ(SortedNames(*others), (std::vector<std::u16string>{u"notes.md", aUmlautFile}));
+
+    // The owner rewrites the set; nothing changes until the next fill, which sees it.
+    set->RemoveAll();
+    set->Add(u"NOTES.md");
+    project->listMode = CProjectListCtrl::ModeOtherFiles;
+    EXPECT_EQ(ColumnTexts(*project, 0), (std::vector<std::u16string>{u"Report.txt"}));
+    project->listMode = CProjectListCtrl::ModeProjectFiles;
+    ASSERT_EQ(project->RefreshFolder(), S_OK);
+    ASSERT_EQ(others->RefreshFolder(), S_OK);
+    EXPECT_EQ(ColumnTexts(*project, 0), (std::vector<std::u16string>{u"notes.md"}));
+    EXPECT_EQ(SortedNames(*others), (std::vector<std::u16string>{u"Report.txt", aUmlautFile}));
+
+    // A move from the other files into the project files, as the main window makes it.
+    CUIntArray indices;
+    indices.Add(static_cast<UINT>(RowOf(*others, aUmlautFile)));
+    ASSERT_TRUE(project->TransferItemsFrom(others.get(), indices));
+    EXPECT_EQ(SortedNames(*project), (std::vector<std::u16string>{u"notes.md", aUmlautFile}));
+    for (CProjectListCtrl* list : {all.get(), project.get(), others.get()})
+        list->projectFileMap = nullptr;
+}
+
+} // namespace
