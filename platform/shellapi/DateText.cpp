@@ -35,10 +35,12 @@ HRESULT VarBstrFromDate(DATE date, LCID /*locale*/, ULONG /*flags*/, BSTR* text)
     CivilDateTime parts;
     if (!SplitAutomationDate(date, true, &parts))
         return DISP_E_TYPEMISMATCH;
-    // One buffer per thread: no allocation per date once it has grown.
-    thread_local std::u16string formatted;
-    formatted.clear();
-    CurrentShortDateTimePattern().Append(parts, formatted);
-    *text = SysAllocStringLen(formatted.data(), static_cast<unsigned>(formatted.size()));
+    // One buffer per thread, only ever grown: no allocation per date.
+    thread_local std::u16string buffer;
+    const DateTimePattern& pattern = CurrentShortDateTimePattern();
+    if (buffer.size() < pattern.LongestText())
+        buffer.resize(pattern.LongestText());
+    const char16_t* end = pattern.Put(parts, buffer.data());
+    *text = SysAllocStringLen(buffer.data(), static_cast<unsigned>(end - buffer.data()));
     return *text ? S_OK : E_OUTOFMEMORY;
 }

@@ -97,6 +97,38 @@ DateTimePattern::DateTimePattern(const QLocale& locale, QStringView format) : nu
             WideOf(locale.dayName(localeDay, QLocale::LongFormat));
     }
     Compile(locale, format);
+    const auto longest = [](const auto& names) {
+        size_t most = 0;
+        for (const std::u16string& name : names)
+            most = std::max(most, name.size());
+        return most;
+    };
+    for (const Token& token : tokens) {
+        switch (token.field) {
+        case Field::Literal:
+            longestText += token.text.size();
+            break;
+        case Field::ShortMonthName:
+            longestText += longest(shortMonthNames);
+            break;
+        case Field::LongMonthName:
+            longestText += longest(longMonthNames);
+            break;
+        case Field::ShortDayName:
+            longestText += longest(shortDayNames);
+            break;
+        case Field::LongDayName:
+            longestText += longest(longDayNames);
+            break;
+        case Field::AmPm:
+            longestText += std::max(token.text.size(), token.lateText.size());
+            break;
+        default:
+            // PutPadded's room, or twenty digits of two units each.
+            longestText += 40;
+            break;
+        }
+    }
 }
 
 void DateTimePattern::Compile(const QLocale& locale, QStringView format) {
@@ -198,59 +230,80 @@ void DateTimePattern::Compile(const QLocale& locale, QStringView format) {
 }
 
 void DateTimePattern::Append(const CivilDateTime& time, std::u16string& text) const {
+    const size_t start = text.size();
+    text.resize(start + longestText);
+    char16_t* const end = Put(time, text.data() + start);
+    text.resize(static_cast<size_t>(end - text.data()));
+}
+
+char16_t* DateTimePattern::Put(const CivilDateTime& time, char16_t* out) const {
+    const auto copy = [&out](const std::u16string& piece) {
+        std::char_traits<char16_t>::copy(out, piece.data(), piece.size());
+        out += piece.size();
+    };
+    const auto number = [&](std::uint64_t value, unsigned width) {
+        if (numbers.HasSingleUnitDigits()) {
+            out = numbers.PutPadded(value, width, out);
+            return;
+        }
+        std::u16string digits;
+        numbers.AppendPadded(value, width, digits);
+        copy(digits);
+    };
     const auto year = static_cast<std::uint64_t>(time.year);
     for (const Token& token : tokens) {
         switch (token.field) {
         case Field::Literal:
-            text += token.text;
+            copy(token.text);
             break;
         case Field::TwoDigitYear:
-            numbers.AppendPadded(year % 100, 2, text);
+            number(year % 100, 2);
             break;
         case Field::FourDigitYear:
-            numbers.AppendPadded(year, 4, text);
+            number(year, 4);
             break;
         case Field::Month:
-            numbers.AppendPadded(time.month, token.width, text);
+            number(time.month, token.width);
             break;
         case Field::ShortMonthName:
-            text += shortMonthNames[time.month - 1];
+            copy(shortMonthNames[time.month - 1]);
             break;
         case Field::LongMonthName:
-            text += longMonthNames[time.month - 1];
+            copy(longMonthNames[time.month - 1]);
             break;
         case Field::Day:
-            numbers.AppendPadded(time.day, token.width, text);
+            number(time.day, token.width);
             break;
         case Field::ShortDayName:
-            text += shortDayNames[time.weekday];
+            copy(shortDayNames[time.weekday]);
             break;
         case Field::LongDayName:
-            text += longDayNames[time.weekday];
+            copy(longDayNames[time.weekday]);
             break;
         case Field::Hour24:
-            numbers.AppendPadded(time.hour, token.width, text);
+            number(time.hour, token.width);
             break;
         case Field::Hour12:
-            numbers.AppendPadded(time.hour % 12 == 0 ? 12 : time.hour % 12, token.width, text);
+            number(time.hour % 12 == 0 ? 12 : time.hour % 12, token.width);
             break;
         case Field::Minute:
-            numbers.AppendPadded(time.minute, token.width, text);
+            number(time.minute, token.width);
             break;
         case Field::Second:
-            numbers.AppendPadded(time.second, token.width, text);
+            number(time.second, token.width);
             break;
         case Field::Millisecond: {
             std::uint64_t value = time.millisecond;
             unsigned width = 3;
             for (; token.width == 1 && width > 1 && value % 10 == 0; --width)
                 value /= 10;
-            numbers.AppendPadded(value, width, text);
+            number(value, width);
             break;
         }
         case Field::AmPm:
-            text += time.hour < 12 ? token.text : token.lateText;
+            copy(time.hour < 12 ? token.text : token.lateText);
             break;
         }
     }
+    return out;
 }

@@ -24,6 +24,9 @@ public:
     // Appends the time as QLocale::toString with the same format writes it, for a time whose
     // fields carry no zone (the formatter's UTC).
     void Append(const CivilDateTime& time, std::u16string& text) const;
+    // The same into `out`, which has room for LongestText() units; returns the text's end.
+    char16_t* Put(const CivilDateTime& time, char16_t* out) const;
+    size_t LongestText() const { return longestText; }
 
 private:
     enum class Field {
@@ -58,4 +61,6 @@ private:
     std::array<std::u16string, 7> shortDayNames; // from Sunday
     std::array<std::u16string, 7> longDayNames;
     std::vector<Token> tokens;
+    // The most units a time's text takes.
+    size_t longestText = 0;
 };
