@@ -522,6 +522,9 @@ HRESULT CShellListCtrl::FillItems(IShellFolder* folder, LPCITEMIDLIST folderList
 
 HRESULT CShellListCtrl::FillAdmittedItems(IShellFolder* folder, LPCITEMIDLIST folderList,
                                           RowAdmission& admission) {
+    const bool restInNameOrder = GetItemCount() == 0 || rowsInNameOrder;
+    rowsInNameOrder = false;
+    fillInReverseNameOrder = restInNameOrder && FolderEnumeratesInNameOrder(folder);
     IEnumIDList* enumerator = nullptr;
     const HRESULT result = folder->EnumObjects(nullptr, enumerationFlags, &enumerator);
     if (FAILED(result) || !enumerator)
@@ -801,14 +804,13 @@ int CShellListCtrl::CompareRowsDirectly(const ShellItemInfo* first, const ShellI
 
 void CShellListCtrl::BeginRowComparisons(int column) {
     sortKeys.reset();
-    if (column == nameColumn) {
-        // The keys are made as the comparisons meet the rows: reading every row's record first
-        // would cost a message per row.
-        const int count = GetItemCount();
-        sortKeys = ShellRowSortKeys::ForNames(count > 0 ? static_cast<size_t>(count) : 0);
-        return;
-    }
-    if (column != sizeColumn && column != typeColumn && column != modifiedColumn)
+    // After a fill the rows are one run in reverse name order in front of rows in name order:
+    // the sort checks each row against its neighbour and merges the two runs, which the
+    // folder's own comparisons do faster than keys could be made.
+    const bool knownOrder = column == nameColumn && sortAscending && fillInReverseNameOrder;
+    fillInReverseNameOrder = false;
+    rowsInNameOrder = false;
+    if (knownOrder || column < nameColumn || column > modifiedColumn)
         return;
     const int count = GetItemCount();
     std::vector<const ShellItemInfo*> records;
@@ -820,4 +822,5 @@ void CShellListCtrl::BeginRowComparisons(int column) {
 
 void CShellListCtrl::EndRowComparisons() {
     sortKeys.reset();
+    rowsInNameOrder = sortColumn == nameColumn && sortAscending;
 }

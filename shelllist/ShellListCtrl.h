@@ -139,6 +139,13 @@ private:
 
     std::array<UINT, 4> columnTitleIds{};
     RowFacts rowFacts;
-    // Read once per row for the sort in progress; null outside a sort.
+    // Read once per row for the sort in progress; null outside a sort, and in a Name sort of
+    // rows known to stand as the last fill left them.
     std::unique_ptr<ShellRowSortKeys> sortKeys;
+    // What the list knows of its rows' order (see IShellFolder::EnumObjects): whether they stand
+    // as the last ascending Name sort left them, and whether the last fill, of a folder that
+    // enumerates in name order, put its rows in front of such rows (or of none). Rows added or
+    // reordered another way can make these stale, which costs a sort time, never its result.
+    bool rowsInNameOrder = false;
+    bool fillInReverseNameOrder = false;
 };

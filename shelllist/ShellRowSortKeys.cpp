@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
-#include <cstring>
 #include <unordered_map>
 
 #include "platform/framework/File.h"
@@ -30,143 +29,97 @@ int SignUnsigned(std::uint64_t first, std::uint64_t second) {
 ShellRowSortKeys::ShellRowSortKeys(int column, const std::vector<const ShellItemInfo*>& records)
     : column(column) {
     const size_t count = records.size();
-    if (column == 0) {
-        nameSlots.assign(std::bit_ceil(std::max<size_t>(2 * count, 16)), NameSlot{});
-        slotMask = nameSlots.size() - 1;
-        for (const ShellItemInfo* record : records)
-            if (record)
-                FindName(record);
-        return;
+    rowSlots.assign(std::bit_ceil(std::max<size_t>(2 * count, 16)), RowSlot{});
+    slotMask = rowSlots.size() - 1;
+    for (size_t row = 0; row < count; ++row) {
+        const ShellItemInfo* record = records[row];
+        if (!record)
+            continue;
+        size_t at = SlotOf(record);
+        while (rowSlots[at].record && rowSlots[at].record != record)
+            at = (at + 1) & slotMask;
+        rowSlots[at] = RowSlot{record, static_cast<std::uint32_t>(row)};
     }
-    // At most four fifths full: the table stays small enough to be mostly cached.
-    slots.assign(std::bit_ceil(std::max<size_t>(count + count / 4 + 1, 16)), Slot{});
-    slotMask = slots.size() - 1;
-    std::vector<Key> keys(count);
-
-    if (column == 2) {
-        std::unordered_map<std::u16string, std::int32_t> known;
-        for (size_t index = 0; index < count; ++index) {
-            if (!records[index])
-                continue;
-            SHFILEINFOW info{};
-            if (SHGetFileInfoW(reinterpret_cast<LPCWSTR>(records[index]->fullIdList), 0, &info,
-                               sizeof info, SHGFI_TYPENAME | SHGFI_PIDL)) {
-                auto [at, added] = known.try_emplace(std::u16string(info.szTypeName),
-                                                     static_cast<std::int32_t>(typeNames.size()));
-                if (added)
-                    typeNames.emplace_back(at->first);
-                keys[index].typeName = at->second;
-            }
-        }
-        if (typeNames.size() <= maximumMemoisedTypeNames)
-            typeOrder.assign(typeNames.size() * typeNames.size(), unknownOrder);
-    } else {
-        for (size_t index = 0; index < count; ++index) {
-            if (!records[index])
-                continue;
-            const ItemStatus item = ReadItemStatus(records[index]);
-            Key& key = keys[index];
-            if (!item.hasPath || !item.hasStatus)
-                continue;
-            key.status =
-                (item.attribute & CFile::directory) ? StatusKind::folder : StatusKind::other;
-            key.value = column == 1 ? static_cast<std::int64_t>(item.size) : item.modificationTime;
-        }
+    switch (column) {
+    case 0:
+        MakeNameKeys(records);
+        break;
+    case 2:
+        MakeTypeKeys(records);
+        break;
+    default:
+        MakeStatusKeys(records);
+        break;
     }
-    for (size_t index = 0; index < count; ++index)
-        if (records[index])
-            Insert(records[index], keys[index]);
 }
 
-ShellRowSortKeys::ShellRowSortKeys(size_t rows)
-    : column(0), directComparisons(rows), nameTableRows(rows) {}
-
-// Made only when a comparison first needs keys: the sort after a fill of a listing in name order
-// never does, and clearing the table would cost more than that whole sort.
-void ShellRowSortKeys::MakeNameTable() {
-    // Room for one and a half times the rows at least: AddName fills two thirds at most.
-    nameSlots.assign(std::bit_ceil(std::max<size_t>(nameTableRows + nameTableRows / 2, 16)),
-                     NameSlot{});
-    slotMask = nameSlots.size() - 1;
+// The keys stand for the order of the row's own folder, which the comparisons ask when the row
+// comes first; a row of a folder that orders otherwise goes without a key.
+void ShellRowSortKeys::MakeNameKeys(const std::vector<const ShellItemInfo*>& records) {
+    nameKeys.resize(records.size());
     // A key takes about three bytes per name byte: room for names of about 15 bytes.
-    nameKeys.reserve(nameTableRows * 48);
+    nameKeyBytes.reserve(records.size() * 48);
+    const IShellFolder* checkedFolder = nullptr;
+    bool checkedFolderKeyed = false;
+    for (size_t row = 0; row < records.size(); ++row) {
+        const ShellItemInfo* record = records[row];
+        if (!record || !record->parentFolder || !record->relativeIdList)
+            continue;
+        if (record->parentFolder != checkedFolder) {
+            checkedFolder = record->parentFolder;
+            checkedFolderKeyed = FolderOrdersByNameSortKeys(record->parentFolder);
+        }
+        if (!checkedFolderKeyed)
+            continue;
+        const size_t start = nameKeyBytes.size();
+        if (!AppendNameSortKey(record->relativeIdList, &nameKeyBytes))
+            continue;
+        if (nameKeyBytes.size() >= noNameKey) {
+            nameKeyBytes.resize(start);
+            continue;
+        }
+        NameKey& key = nameKeys[row];
+        key.offset = static_cast<std::uint32_t>(start);
+        key.length = static_cast<std::uint32_t>(nameKeyBytes.size() - start);
+        const NameSortKeyPrefix prefix =
+            PrefixOfNameSortKey(std::string_view(nameKeyBytes.data() + start, key.length));
+        key.high = prefix.high;
+        key.low = prefix.low;
+    }
 }
 
-std::unique_ptr<ShellRowSortKeys> ShellRowSortKeys::ForNames(size_t rows) {
-    return std::unique_ptr<ShellRowSortKeys>(new ShellRowSortKeys(rows));
-}
-
-void ShellRowSortKeys::Insert(const ShellItemInfo* record, const Key& key) {
-    for (size_t at = SlotOf(record);; at = (at + 1) & slotMask) {
-        if (!slots[at].record || slots[at].record == record) {
-            slots[at] = Slot{record, key};
-            return;
+void ShellRowSortKeys::MakeTypeKeys(const std::vector<const ShellItemInfo*>& records) {
+    valueKeys.resize(records.size());
+    std::unordered_map<std::u16string, std::int32_t> known;
+    for (size_t row = 0; row < records.size(); ++row) {
+        if (!records[row])
+            continue;
+        SHFILEINFOW info{};
+        if (SHGetFileInfoW(reinterpret_cast<LPCWSTR>(records[row]->fullIdList), 0, &info,
+                           sizeof info, SHGFI_TYPENAME | SHGFI_PIDL)) {
+            auto [at, added] = known.try_emplace(std::u16string(info.szTypeName),
+                                                 static_cast<std::int32_t>(typeNames.size()));
+            if (added)
+                typeNames.emplace_back(at->first);
+            valueKeys[row].typeName = at->second;
         }
     }
+    if (typeNames.size() <= maximumMemoisedTypeNames)
+        typeOrder.assign(typeNames.size() * typeNames.size(), unknownOrder);
 }
 
-const ShellRowSortKeys::Key* ShellRowSortKeys::Find(const ShellItemInfo* record) {
-    // As with names: the two rows met last are at hand.
-    if (record == recentValueRecords[0]) {
-        newerRecentValue = 0;
-        return recentKeys[0];
+void ShellRowSortKeys::MakeStatusKeys(const std::vector<const ShellItemInfo*>& records) {
+    valueKeys.resize(records.size());
+    for (size_t row = 0; row < records.size(); ++row) {
+        if (!records[row])
+            continue;
+        const ItemStatus item = ReadItemStatus(records[row]);
+        ValueKey& key = valueKeys[row];
+        if (!item.hasPath || !item.hasStatus)
+            continue;
+        key.status = (item.attribute & CFile::directory) ? StatusKind::folder : StatusKind::other;
+        key.value = column == 1 ? static_cast<std::int64_t>(item.size) : item.modificationTime;
     }
-    if (record == recentValueRecords[1]) {
-        newerRecentValue = 1;
-        return recentKeys[1];
-    }
-    const Key* found = nullptr;
-    for (size_t at = SlotOf(record);; at = (at + 1) & slotMask) {
-        if (slots[at].record == record) {
-            found = &slots[at].key;
-            break;
-        }
-        if (!slots[at].record)
-            break;
-    }
-    newerRecentValue ^= 1;
-    recentValueRecords[newerRecentValue] = record;
-    recentKeys[newerRecentValue] = found;
-    return found;
-}
-
-const ShellRowSortKeys::NameSlot* ShellRowSortKeys::AddName(NameSlot& slot,
-                                                            const ShellItemInfo* record) {
-    // Two thirds full at most, so that a search ends soon.
-    if (3 * (filledSlots + 1) > 2 * nameSlots.size())
-        return nullptr;
-    ++filledSlots;
-    slot.record = record;
-    MakeNameKey(slot);
-    return &slot;
-}
-
-// The order the keys stand for is that of the row's own folder, which the comparisons ask when
-// the row comes first; a row of another folder goes without a key.
-void ShellRowSortKeys::MakeNameKey(NameSlot& slot) {
-    slot.length = noNameKey;
-    const ShellItemInfo* record = slot.record;
-    if (!record->parentFolder || !record->relativeIdList)
-        return;
-    if (record->parentFolder != checkedFolder) {
-        checkedFolder = record->parentFolder;
-        checkedFolderKeyed = FolderOrdersByNameSortKeys(record->parentFolder);
-    }
-    if (!checkedFolderKeyed)
-        return;
-    const size_t start = nameKeys.size();
-    if (!AppendNameSortKey(record->relativeIdList, &nameKeys))
-        return;
-    if (nameKeys.size() >= noNameKey) {
-        nameKeys.resize(start);
-        return;
-    }
-    slot.offset = static_cast<std::uint32_t>(start);
-    slot.length = static_cast<std::uint32_t>(nameKeys.size() - start);
-    const NameSortKeyPrefix prefix =
-        PrefixOfNameSortKey(std::string_view(nameKeys.data() + start, slot.length));
-    slot.high = prefix.high;
-    slot.low = prefix.low;
 }
 
 int ShellRowSortKeys::CompareTypeNames(std::int32_t first, std::int32_t second) {
@@ -178,12 +131,9 @@ int ShellRowSortKeys::CompareTypeNames(std::int32_t first, std::int32_t second) 
     return order;
 }
 
-bool ShellRowSortKeys::CompareValues(const ShellItemInfo* first, const ShellItemInfo* second,
-                                     int& result) {
-    const Key* one = Find(first);
-    const Key* two = Find(second);
-    if (!one || !two)
-        return false;
+bool ShellRowSortKeys::CompareValues(std::uint32_t first, std::uint32_t second, int& result) {
+    const ValueKey* one = &valueKeys[first];
+    const ValueKey* two = &valueKeys[second];
     switch (column) {
     case 1:
         if (one->status != StatusKind::other || two->status != StatusKind::other)

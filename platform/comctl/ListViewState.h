@@ -6,6 +6,12 @@
 // Batching: while WM_SETREDRAW FALSE holds the window's drawing, changes send no model signals.
 // The first change begins one model reset and freezes the counts the views see; WM_SETREDRAW
 // TRUE (or a query that needs the views' layout) ends it.
+//
+// The class is defined in four files, as the tree view's parts are: ListView.cpp (the window
+// class, message handling and input), ListViewState.cpp (the state itself over the row store,
+// ListRows, with columns, image lists, batching, geometry and views), ListViewSelection.cpp
+// (selection and focus kept in step with Qt's selection model) and ListViewCustomDraw.cpp (the
+// custom-draw pass).
 
 #include <string>
 #include <vector>
@@ -78,7 +84,18 @@ public:
     void QtCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
 
 private:
-    class QtSyncScope;
+    // Marks changes that the state makes to Qt's selection model itself, which must not come
+    // back as the user's.
+    class QtSyncScope {
+    public:
+        explicit QtSyncScope(ListViewState& state) : state(state) { ++state.qtSyncDepth; }
+        ~QtSyncScope() { --state.qtSyncDepth; }
+        QtSyncScope(const QtSyncScope&) = delete;
+        QtSyncScope& operator=(const QtSyncScope&) = delete;
+
+    private:
+        ListViewState& state;
+    };
 
     // Messages.
     LRESULT HandleOther(UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,7 @@
 #include "platform/shellapi/DirectoryReadAhead.h"
 
 #include <sched.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <bit>
@@ -108,8 +109,18 @@ struct NameOrder {
 } // namespace
 
 // The order of CompareIDs by name: the rank of CompareEntryFlags, then the names' natural order.
-// Only d_type gives the rank here, before any status: a link or an entry of unknown kind ranks
-// as a file. Where it turns out to be a folder the view's sort moves it, which costs only time.
+// d_type gives the rank before any status; only a link or an entry of unknown kind needs a look
+// at what it names, as the status capture decides it (a folder when it leads to a directory).
+bool DirectoryReadAhead::RanksAsFolder(const Pending& pending) const {
+    if (pending.dType == DT_DIR)
+        return true;
+    if (pending.dType != DT_LNK && pending.dType != DT_UNKNOWN)
+        return false;
+    struct stat target;
+    return ::fstatat(directoryFd, names.data() + pending.nameOffset, &target, 0) == 0 &&
+           S_ISDIR(target.st_mode);
+}
+
 void DirectoryReadAhead::SortByName() {
     const size_t count = entries.size();
     if (count < 2)
@@ -125,7 +136,7 @@ void DirectoryReadAhead::SortByName() {
         const Pending& pending = entries[index];
         const size_t start = keys.size();
         keyStarts[index] = static_cast<std::uint32_t>(start);
-        keys.push_back(pending.dType == DT_DIR ? '\0' : '\1');
+        keys.push_back(RanksAsFolder(pending) ? '\0' : '\1');
         const std::string_view name(names.data() + pending.nameOffset, pending.nameLength);
         if (!AppendNaturalSortKey(name, &keys) || keys.size() > UINT32_MAX)
             return; // no such file name: a NUL byte, or keys past 4 GiB

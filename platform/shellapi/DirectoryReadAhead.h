@@ -1,7 +1,6 @@
 #pragma once
-// The entries of an open directory with their captured status, in the order the folders sort
-// their items by name (folders first as far as d_type tells, then the natural order of names),
-// so that a view's Name sort after a fill finds its rows in order and merely checks them. All
+// The entries of an open directory with their captured status, in the folders' CompareIDs(0)
+// order (folders first, then the natural order of names; see IShellFolder::EnumObjects). All
 // names are read and put in that order first; the status calls (the costly part: one or two
 // system calls per entry) are then made in chunks on a few worker threads ahead of the
 // consumer, which takes any chunk that no worker has claimed yet itself, so it never waits idle
@@ -60,6 +59,7 @@ private:
     void ReadNames(DIR* directory);
     // Puts the entries and their names in name order; leaves them as read if a name has no key.
     void SortByName();
+    bool RanksAsFolder(const Pending& pending) const;
     void StartWorkers(size_t wanted);
     void WorkerLoop();
     // Reads the status of every entry of `chunk` and publishes it.

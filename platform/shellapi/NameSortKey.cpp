@@ -1,5 +1,6 @@
 #include "platform/shellapi/NameSortKey.h"
 
+#include "platform/shellapi/FileSystemFolder.h"
 #include "platform/shellapi/ItemIdFormat.h"
 #include "platform/shellapi/NaturalOrder.h"
 #include "platform/shellapi/ShellFolderBase.h"
@@ -7,6 +8,10 @@
 bool FolderOrdersByNameSortKeys(IShellFolder* folder) {
     // The shared CompareIDs is final: no folder of this namespace orders otherwise.
     return folder && dynamic_cast<CShellFolderBase*>(folder);
+}
+
+bool FolderEnumeratesInNameOrder(IShellFolder* folder) {
+    return folder && dynamic_cast<CFileSystemFolder*>(folder);
 }
 
 // CompareIDs' order for two entries: the rank of CompareEntryFlags, then the names. The rank

@@ -13,6 +13,9 @@
 // Whether the folder orders its items as their name sort keys do: its CompareIDs is the one all
 // of this namespace's folders share.
 bool FolderOrdersByNameSortKeys(IShellFolder* folder);
+// Whether the folder's EnumObjects hands its items out in its CompareIDs(0) order: true for a
+// file-system folder (see IShellFolder::EnumObjects).
+bool FolderEnumeratesInNameOrder(IShellFolder* folder);
 
 // Appends the key of a list whose first record is an entry (a folder's child item). For two keyed
 // lists of a folder above, CompareNameSortKeys of their keys, where it is not zero, is what

@@ -135,6 +135,12 @@ class IShellFolder : public IUnknown {
 public:
     virtual HRESULT ParseDisplayName(HWND owner, IBindCtx* bindContext, LPWSTR displayName,
                                      ULONG* eaten, PIDLIST_RELATIVE* list, ULONG* attributes) = 0;
+    // The order of a fill: a file-system folder (FolderEnumeratesInNameOrder) hands its items
+    // out in its CompareIDs(0) order, folders first, then names in natural order. The shell list
+    // inserts every fetched item at row 0, so after a fill its rows stand in exactly the reverse
+    // of that order, as one run in front of the rows it already held; it knows this, and the
+    // Name sort that follows checks each row against its neighbour and turns the run round
+    // (StableSort) without making any sort keys. Other folders promise no order.
     virtual HRESULT EnumObjects(HWND owner, SHCONTF flags, IEnumIDList** enumerator) = 0;
     virtual HRESULT BindToObject(PCUIDLIST_RELATIVE list, IBindCtx* bindContext, REFIID iid,
                                  void** object) = 0;

@@ -1,6 +1,7 @@
-// The Name sort after every fill compares name sort keys made once per row: the rows must come
-// out exactly as the folder's CompareIDs orders them, for awkward names, for folders whose order
-// is not the keys' and for rows of several folders.
+// The Name sort: after a fill the rows stand in the reverse of the folder's order and the sort
+// only turns them round; any other Name sort compares name sort keys made once per row. Either
+// way the rows must come out exactly as the folder's CompareIDs orders them, for awkward names,
+// for folders whose order is not the keys' and for rows of several folders.
 
 #include <gtest/gtest.h>
 
@@ -158,33 +159,31 @@ TEST_F(ShellListNameSortTest, EveryComparisonOfTheSortIsTheFoldersAnswer) {
     list->EndRowComparisons();
 }
 
-// Keys made for given records, and a table too small for the rows: what a key decides is the
-// folder's answer, a row without room goes without a key, and a row never decides against
-// itself.
-TEST_F(ShellListNameSortTest, KeysForGivenRecordsOrBeyondTheTableCompareAsTheFolder) {
+// Keys made for given records: every pair they decide is decided as the folder does, a row never
+// decides against itself, and a record that is no row's decides nothing.
+TEST_F(ShellListNameSortTest, KeysForGivenRecordsCompareAsTheFolder) {
     const std::string root = MakeAwkwardFolder("table");
     ASSERT_EQ(Show(*list, root), S_OK);
     const std::vector<const ShellItemInfo*> rows = Rows();
     const size_t count = rows.size();
-    std::unique_ptr<ShellRowSortKeys> given = std::make_unique<ShellRowSortKeys>(0, rows);
-    std::unique_ptr<ShellRowSortKeys> small = ShellRowSortKeys::ForNames(2);
-    for (ShellRowSortKeys* keys : {given.get(), small.get()}) {
-        size_t decided = 0;
-        for (const ShellItemInfo* first : rows) {
-            for (const ShellItemInfo* second : rows) {
-                int result = 0;
-                if (!keys->Compare(first, second, result))
-                    continue;
-                ++decided;
-                ASSERT_NE(first, second);
-                ASSERT_EQ(result, FolderOrder(first, second));
-            }
+    ShellRowSortKeys keys(0, rows);
+    size_t decided = 0;
+    for (const ShellItemInfo* first : rows) {
+        for (const ShellItemInfo* second : rows) {
+            int result = 0;
+            if (!keys.Compare(first, second, result))
+                continue;
+            ++decided;
+            ASSERT_NE(first, second);
+            ASSERT_EQ(result, FolderOrder(first, second));
         }
-        if (keys == given.get())
-            EXPECT_EQ(decided, count * count - count);
-        else // room for ten of the rows
-            EXPECT_TRUE(decided > 0 && decided < count * count / 2) << decided;
     }
+    EXPECT_EQ(decided, count * count - count);
+    const ShellItemInfo stranger{};
+    int result = 7;
+    EXPECT_FALSE(keys.Compare(&stranger, rows.front(), result));
+    EXPECT_FALSE(keys.Compare(rows.front(), &stranger, result));
+    EXPECT_EQ(result, 7);
 }
 
 // The folder enumerates in its own name order, so the sort after a fill only checks each row
@@ -207,8 +206,7 @@ TEST_F(ShellListNameSortTest, AFillInNameOrderIsSortedWithOneComparisonPerRow) {
     EXPECT_EQ(counting.references, 0u);
 }
 
-// Links to folders come among the files (their kind is known only from their status): the sort
-// after the fill puts them with the folders.
+// Links to folders stand with the folders after a fill.
 TEST_F(ShellListNameSortTest, LinksToFoldersStandWithTheFoldersAfterAFill) {
     const std::string root = MakeAwkwardFolder("links");
     MakeFixtureFolder(root + "/zz folder");
@@ -231,30 +229,22 @@ TEST_F(ShellListNameSortTest, LinksToFoldersStandWithTheFoldersAfterAFill) {
     EXPECT_EQ(folders, (entryCount + 4) / 5 + 3);
 }
 
-// While the comparisons run along the rows (each takes the last one's first row as its second)
-// the folder answers and no key is made; after the first that does not, the keys decide, and
-// every answer is the folder's.
-TEST_F(ShellListNameSortTest, APassAlongTheRowsIsLeftToTheFolderThenKeysDecide) {
-    const std::string root = MakeAwkwardFolder("pass");
-    ASSERT_EQ(Show(*list, root), S_OK);
-    const std::vector<const ShellItemInfo*> rows = Rows();
-    const size_t count = rows.size();
-    std::unique_ptr<ShellRowSortKeys> keys = ShellRowSortKeys::ForNames(count);
-    for (size_t at = 1; at < count; ++at) {
-        int result = 0;
-        ASSERT_FALSE(keys->Compare(rows[at], rows[at - 1], result)) << at;
+// A second fill on top of the rows, as a transfer makes one: whether the rows below stand as the
+// last Name sort left them or were reordered behind the list's back since, the Name sort after it
+// puts every row, both copies of each name, in the folder's order.
+TEST_F(ShellListNameSortTest, AFillOnTopOfSortedOrReorderedRowsSortsInTheFoldersOrder) {
+    const std::string root = MakeAwkwardFolder("on-top");
+    for (const bool reordered : {false, true}) {
+        SCOPED_TRACE(reordered ? "reordered" : "sorted");
+        ASSERT_EQ(Show(*list, root), S_OK);
+        if (reordered)
+            list->SortItems(&Scrambled, 0);
+        ASSERT_EQ(list->FillItems(list->currentFolder, list->currentFolderIdList), S_OK);
+        ASSERT_EQ(list->GetItemCount(), 2 * entryCount);
+        const std::vector<const ShellItemInfo*> before = Rows();
+        list->SortByColumn(0, TRUE, FALSE);
+        EXPECT_EQ(Rows(), SortedByFolders(before));
     }
-    size_t decided = 0;
-    for (const ShellItemInfo* first : rows) {
-        for (const ShellItemInfo* second : rows) {
-            int result = 0;
-            if (!keys->Compare(first, second, result))
-                continue;
-            ++decided;
-            ASSERT_EQ(result, FolderOrder(first, second));
-        }
-    }
-    EXPECT_EQ(decided, count * count - count);
 }
 
 // A folder of another kind orders as it likes: the list asks it, as before.

@@ -1,6 +1,6 @@
-// A file-system folder enumerates its entries in its own name order (folders first, then the
-// natural order of names), so that the views' Name sort finds them sorted. Only a link's kind is
-// unknown until its status is read: it stands among the files, by name.
+// A file-system folder enumerates its entries in its CompareIDs(0) order (folders first, links
+// to folders among them, then the natural order of names), so that the views' Name sort finds
+// them sorted.
 
 #include <algorithm>
 #include <filesystem>
@@ -121,27 +121,21 @@ TEST_F(EnumerationOrderTest, EntriesComeInTheFoldersNameOrderWithAndWithoutStatu
     ASSERT_EQ(std::set<std::string>(names.begin(), names.end()), expectedNames);
     ASSERT_EQ(names.size(), expectedNames.size());
 
-    // Folders first (a link counts as a file), then the natural order, strictly.
+    // Folders first (links to folders among them), then the natural order, strictly: exactly
+    // what CompareIDs orders.
     for (size_t at = 1; at < entries.size(); ++at) {
         const Entry& before = entries[at - 1];
         const Entry& after = entries[at];
         SCOPED_TRACE(before.name + " | " + after.name);
-        const bool beforeFirst = before.folder && !before.link;
-        const bool afterFirst = after.folder && !after.link;
-        ASSERT_TRUE(beforeFirst >= afterFirst);
-        if (beforeFirst == afterFirst) {
+        ASSERT_TRUE(before.folder >= after.folder);
+        if (before.folder == after.folder) {
             ASSERT_LT(CompareNaturalNames(before.name, after.name), 0);
         }
+        ASSERT_LT(Compare(folder.get(), items[at - 1].list.get(), items[at].list.get()), 0);
     }
-    // Without the links to folders, exactly what CompareIDs orders.
-    std::vector<const EnumeratedItem*> ranked;
-    for (size_t at = 0; at < items.size(); ++at)
-        if (!(entries[at].folder && entries[at].link))
-            ranked.push_back(&items[at]);
-    ASSERT_EQ(ranked.size(), items.size() - 2);
-    for (size_t at = 1; at < ranked.size(); ++at)
-        ASSERT_LT(Compare(folder.get(), ranked[at - 1]->list.get(), ranked[at]->list.get()), 0)
-            << Bytes(ranked[at - 1]->name) << " | " << Bytes(ranked[at]->name);
+    const auto linksToFolders = std::count_if(entries.begin(), entries.end(),
+                                              [](const Entry& e) { return e.folder && e.link; });
+    EXPECT_EQ(linksToFolders, 2);
 
     // The same order with worker threads reading the status, and for each kind of entry alone.
     for (const char* workers : {"1", "4"}) {
