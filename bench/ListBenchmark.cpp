@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "platform/comctl/CommonControls.h"
 #include "platform/shellapi/DirectoryReadAhead.h"
 #include "platform/shellapi/FileNameText.h"
 #include "shell/ShellManager.h"
@@ -163,6 +164,7 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     const std::string root = SetUpFileBenchmark(count, 20);
     QApplication application(argc, argv);
+    EnsureStandardControlClasses();
     const std::string folder = root + "/files";
     const std::string empty = root + "/empty";
     std::filesystem::create_directory(empty);

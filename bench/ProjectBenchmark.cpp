@@ -22,6 +22,7 @@
 #include <string>
 
 #include "bench/BenchSupport.h"
+#include "platform/comctl/CommonControls.h"
 #include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/ShellTypes.h"
 #include "project/ProjectListCtrl.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     const std::string root = SetUpFileBenchmark(count, 0);
     QApplication application(argc, argv);
+    EnsureStandardControlClasses();
     const std::string folder = root + "/files";
     const std::u16string folderText = WideFromFileName(folder);
     const std::string empty = root + "/empty";

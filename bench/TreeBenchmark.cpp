@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         QApplication application(argc, argv);
+        EnsureStandardControlClasses();
         CShellManager manager;
         CWnd parent;
         TimedShellTree tree;

@@ -26,17 +26,16 @@ IContextMenu2* CShellListCtrl::activeContextMenu = nullptr;
 
 namespace {
 
-// The column titles' string resources, then alignment and width.
+// Each column's alignment and width; the titles are the owner's (columnTitleIds).
 struct ColumnLayout {
-    UINT title;
     int format;
     int width;
 };
 constexpr ColumnLayout columnLayout[] = {
-    {17128, LVCFMT_LEFT, 140},
-    {17129, LVCFMT_RIGHT, 75},
-    {17130, LVCFMT_LEFT, 140},
-    {17131, LVCFMT_LEFT, 140},
+    {LVCFMT_LEFT, 140},
+    {LVCFMT_RIGHT, 75},
+    {LVCFMT_LEFT, 140},
+    {LVCFMT_LEFT, 140},
 };
 
 constexpr int nameColumn = 0;
@@ -220,7 +219,8 @@ void CShellListCtrl::CreateColumns() {
         DeleteColumn(0);
     for (int index = 0; index < static_cast<int>(std::size(columnLayout)); ++index) {
         CString title;
-        title.LoadString(columnLayout[index].title);
+        if (const UINT id = columnTitleIds[static_cast<size_t>(index)])
+            title.LoadString(id);
         LVCOLUMNW column{};
         column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
         column.fmt = columnLayout[index].format;

@@ -4,6 +4,7 @@
 // attaches a ShellItemInfo record to every row and frees it when the row goes, and sorts by name
 // after every fill in report view.
 
+#include <array>
 #include <memory>
 
 #include "platform/shellapi/ShellTypes.h"
@@ -47,6 +48,10 @@ public:
 
     // Stores the SHCONTF flags for EnumObjects and refills at once when they changed.
     void SetEnumerationFlags(DWORD flags);
+    // The string resources of the Name, Size, Type and Modified titles, which are the owner's:
+    // given before the window is bound, they title the columns CreateColumns makes. A title
+    // without one (0, the default) stays empty.
+    void SetColumnTitleIds(const std::array<UINT, 4>& ids) { columnTitleIds = ids; }
     // The row's record, or null when the row does not exist.
     ShellItemInfo* ItemRecordOf(int item) const;
 
@@ -133,6 +138,7 @@ private:
     const RowFacts* DescribedRow(const ShellItemInfo* record);
     const ItemStatus* StatusOfInsertedRow(const ShellItemInfo* record);
 
+    std::array<UINT, 4> columnTitleIds{};
     RowFacts rowFacts;
     // Read once per row for the sort in progress; null outside a sort, and in a Name sort of
     // rows known to stand as the last fill left them.

@@ -21,6 +21,13 @@ inline constexpr DWORD ICC_WIN95_CLASSES = 0x000000FF;
 // Registers the list-view, tree-view and header classes; TRUE when the structure is well formed.
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls);
 
+// Registers Button, Edit, Static and the common controls, once, with the controls' accessibility
+// (so after the QApplication is made: Qt's own widget factory must not come after it). The
+// framework's start-up calls it before the program's, so that dialog templates find the
+// standard classes without any set-up call of their own; a test or benchmark process calls it
+// at its start.
+void EnsureStandardControlClasses();
+
 inline constexpr const WCHAR* WC_LISTVIEWW = u"SysListView32";
 inline constexpr const WCHAR* WC_TREEVIEWW = u"SysTreeView32";
 inline constexpr const WCHAR* WC_HEADERW = u"SysHeader32";

@@ -19,26 +19,6 @@
 
 namespace {
 
-int CopyText(const std::u16string& text, LPWSTR buffer, int bufferLength) {
-    if (!buffer || bufferLength <= 0)
-        return 0;
-    const int count = std::min(static_cast<int>(text.size()), bufferLength - 1);
-    std::copy_n(text.data(), count, buffer);
-    buffer[count] = u'\0';
-    return count;
-}
-
-Qt::Alignment AlignmentOfFormat(int format) {
-    switch (format & HDF_JUSTIFYMASK) {
-    case HDF_RIGHT:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    case HDF_CENTER:
-        return Qt::AlignHCenter | Qt::AlignVCenter;
-    default:
-        return Qt::AlignLeft | Qt::AlignVCenter;
-    }
-}
-
 // The items of a header that belongs to no list view, and the model its QHeaderView shows.
 class OwnHeaderItems : public QAbstractTableModel, public HeaderItems {
 public:
@@ -68,7 +48,7 @@ public:
             return FALSE;
         const Item& own = items[static_cast<size_t>(index)];
         if (item.mask & HDI_TEXT)
-            CopyText(own.title, item.pszText, item.cchTextMax);
+            CopyWideText(own.title, item.pszText, item.cchTextMax);
         if (item.mask & HDI_WIDTH)
             item.cxy = own.width;
         if (item.mask & HDI_FORMAT)
@@ -278,6 +258,17 @@ int SortMarkOfItem(const HeaderItems& items, int index) {
 }
 
 } // namespace
+
+Qt::Alignment AlignmentOfFormat(int format) {
+    switch (format & HDF_JUSTIFYMASK) {
+    case HDF_RIGHT:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case HDF_CENTER:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
 
 void ShowHeaderSortIndicator(QHeaderView* header, const HeaderItems& items, int preferred) {
     if (!header)

@@ -3,9 +3,15 @@
 // view's header is a real child window (id 0) whose widget is the view's own QHeaderView and
 // whose items are the list's columns; a header made on its own keeps its items itself.
 
+#include <QtCore/qnamespace.h>
+
 #include "platform/comctl/ViewRecords.h"
 
 class QHeaderView;
+
+// The alignment of text under a header item's format (HDF_LEFT, HDF_RIGHT, HDF_CENTER): the
+// header's titles and its list's cells alike.
+Qt::Alignment AlignmentOfFormat(int format);
 
 // Registers the class; the window layer and InitCommonControlsEx call it once.
 void RegisterHeaderClass();

@@ -3,21 +3,11 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "platform/comctl/Header.h"
 #include "platform/comctl/ListViewState.h"
 #include "platform/win/ImageListQt.h"
 
 namespace {
-
-Qt::Alignment AlignmentOf(int format) {
-    switch (format & HDF_JUSTIFYMASK) {
-    case HDF_RIGHT:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    case HDF_CENTER:
-        return Qt::AlignHCenter | Qt::AlignVCenter;
-    default:
-        return Qt::AlignLeft | Qt::AlignVCenter;
-    }
-}
 
 // A cut item's icon is drawn faded, as a cut file in a file manager.
 QPixmap Ghosted(const QPixmap& pixmap) {
@@ -78,7 +68,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
         if (state->IconMode())
             return {};
         const ListColumn* column = state->ColumnAt(index.column());
-        return QVariant::fromValue(AlignmentOf(column ? column->format : HDF_LEFT));
+        return QVariant::fromValue(AlignmentOfFormat(column ? column->format : HDF_LEFT));
     }
     default:
         return {};
@@ -94,7 +84,7 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
     if (role == Qt::DisplayRole)
         return QString::fromStdU16String(column->title);
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(AlignmentOf(column->format));
+        return QVariant::fromValue(AlignmentOfFormat(column->format));
     return {};
 }
 

@@ -1,7 +1,9 @@
 #include <QFrame>
 
 #include <algorithm>
+#include <climits>
 
+#include "platform/comctl/CommonControls.h"
 #include "platform/comctl/ControlAccessibility.h"
 #include "platform/comctl/ControlClasses.h"
 #include "platform/comctl/Header.h"
@@ -45,13 +47,10 @@ QString TextOfMessage(LPARAM lParam) {
 }
 
 int CopyTextOut(const QString& text, WPARAM bufferLength, LPARAM buffer) {
-    auto* out = reinterpret_cast<LPWSTR>(buffer);
-    if (!out || bufferLength == 0)
-        return 0;
-    const int count = std::min(static_cast<int>(text.size()), static_cast<int>(bufferLength) - 1);
-    std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), count, out);
-    out[count] = u'\0';
-    return count;
+    return CopyWideText(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                            static_cast<size_t>(text.size())),
+                        reinterpret_cast<LPWSTR>(buffer),
+                        static_cast<int>(std::min<WPARAM>(bufferLength, INT_MAX)));
 }
 
 void ApplyBorder(QFrame* frame, DWORD style, DWORD exStyle) {

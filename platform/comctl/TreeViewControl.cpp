@@ -579,12 +579,8 @@ BOOL TreeViewControl::GetItem(TVITEMW* item) {
     if (slot == TreeItemStore::kNone)
         return FALSE;
     const TreeItemStore::Item& record = store.At(slot);
-    if ((item->mask & TVIF_TEXT) && item->pszText && item->cchTextMax > 0) {
-        const std::size_t count =
-            std::min(record.text.size(), static_cast<std::size_t>(item->cchTextMax - 1));
-        std::copy_n(record.text.data(), count, item->pszText);
-        item->pszText[count] = u'\0';
-    }
+    if (item->mask & TVIF_TEXT)
+        CopyWideText(record.text, item->pszText, item->cchTextMax);
     if (item->mask & TVIF_IMAGE)
         item->iImage = record.image;
     if (item->mask & TVIF_SELECTEDIMAGE)

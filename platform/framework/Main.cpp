@@ -3,10 +3,12 @@
 // shutdown of the toolkit (the program itself reports nothing).
 #include <QApplication>
 
+#include "platform/comctl/CommonControls.h"
 #include "platform/framework/App.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    EnsureStandardControlClasses();
     QCoreApplication::setApplicationName(QStringLiteral("quillmere"));
     CWinApp* program = GetApp();
     if (!program)

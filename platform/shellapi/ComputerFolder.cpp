@@ -6,30 +6,13 @@
 #include "platform/shellapi/ItemProperties.h"
 #include "platform/shellapi/MountTable.h"
 
-HRESULT CComputerFolder::ParseDisplayName(HWND, IBindCtx*, LPWSTR displayName, ULONG* eaten,
-                                          PIDLIST_RELATIVE* list, ULONG* attributes) {
-    if (!list)
-        return E_INVALIDARG;
-    *list = nullptr;
-    if (!displayName || !*displayName)
-        return E_INVALIDARG;
-    const std::u16string_view text(displayName);
-    const std::string bytes = FileNameFromWide(text);
-    // A drive by its mount point (its parsing name) or by its name.
+// A drive by its mount point (its parsing name) or by its name.
+HRESULT CComputerFolder::ParseChildName(const std::string& name, std::string* records) {
     for (const Drive& drive : ListDrives()) {
-        if (drive.mountPoint != bytes && drive.displayName != bytes)
-            continue;
-        *list = MakeIdList(MakeDriveRecordFor(drive));
-        if (!*list)
-            return E_OUTOFMEMORY;
-        if (eaten)
-            *eaten = static_cast<ULONG>(text.size());
-        if (attributes) {
-            ItemRecord record;
-            ReadItemRecord(&(*list)->mkid, &record);
-            *attributes = AttributesOf(record, ItemParent{ParentKind::Computer, {}}, *attributes);
+        if (drive.mountPoint == name || drive.displayName == name) {
+            records->append(MakeDriveRecordFor(drive));
+            return S_OK;
         }
-        return S_OK;
     }
     return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 }
@@ -51,21 +34,18 @@ HRESULT CComputerFolder::EnumObjects(HWND, SHCONTF flags, IEnumIDList** enumerat
 
 HRESULT CComputerFolder::BindChild(const ItemRecord& record, CShellFolderBase** folder) {
     // A list from outside may name any folder as a drive: only what is mounted now binds.
-    if (record.kind != ItemKind::Drive || !IsCurrentMountPoint(std::string(record.mountPoint)))
+    if (!IsCurrentMountPoint(std::string(record.mountPoint)))
         return E_INVALIDARG;
     *folder = new CFileSystemFolder(std::string(record.mountPoint));
     return S_OK;
 }
 
-SFGAOF CComputerFolder::AttributesOfChild(const ItemRecord& record, SFGAOF requested) {
-    if (record.kind != ItemKind::Drive)
-        return 0;
-    return AttributesOf(record, ItemParent{ParentKind::Computer, {}}, requested);
+SFGAOF CComputerFolder::AttributesOfChild(const ItemRecord& record, SFGAOF requested,
+                                          AttributeQueryScope& query) {
+    return AttributesOf(record, ItemParent{ParentKind::Computer, {}}, requested, &query);
 }
 
 HRESULT CComputerFolder::NameOfChild(const ItemRecord& record, SHGDNF flags, std::u16string* name) {
-    if (record.kind != ItemKind::Drive)
-        return E_INVALIDARG;
     if (flags & SHGDN_FORPARSING)
         *name = WideFromFileName(record.mountPoint);
     else

@@ -5,13 +5,14 @@
 
 class CComputerFolder final : public CShellFolderBase {
 public:
-    HRESULT ParseDisplayName(HWND owner, IBindCtx* bindContext, LPWSTR displayName, ULONG* eaten,
-                             PIDLIST_RELATIVE* list, ULONG* attributes) override;
+    CComputerFolder() : CShellFolderBase(KindBit(ItemKind::Drive)) {}
     HRESULT EnumObjects(HWND owner, SHCONTF flags, IEnumIDList** enumerator) override;
 
 protected:
+    HRESULT ParseChildName(const std::string& name, std::string* records) override;
     HRESULT BindChild(const ItemRecord& record, CShellFolderBase** folder) override;
-    SFGAOF AttributesOfChild(const ItemRecord& record, SFGAOF requested) override;
+    SFGAOF AttributesOfChild(const ItemRecord& record, SFGAOF requested,
+                             AttributeQueryScope& query) override;
     HRESULT NameOfChild(const ItemRecord& record, SHGDNF flags, std::u16string* name) override;
     HRESULT NameOfSelf(SHGDNF flags, std::u16string* name) override;
     ItemParent ParentOfChildren() const override;

@@ -35,17 +35,12 @@ HRESULT VarBstrFromDate(DATE date, LCID /*locale*/, ULONG /*flags*/, BSTR* text)
     CivilDateTime parts;
     if (!SplitAutomationDate(date, true, &parts))
         return DISP_E_TYPEMISMATCH;
+    // One buffer per thread, only ever grown: no allocation per date.
+    thread_local std::u16string buffer;
     const DateTimePattern& pattern = CurrentShortDateTimePattern();
-    char16_t units[256];
-    const size_t length = pattern.Write(parts, units, sizeof units / sizeof units[0]);
-    if (length != std::u16string::npos) {
-        *text = SysAllocStringLen(units, static_cast<unsigned>(length));
-        return *text ? S_OK : E_OUTOFMEMORY;
-    }
-    // One buffer per thread: no allocation per date once it has grown.
-    thread_local std::u16string formatted;
-    formatted.clear();
-    pattern.Append(parts, formatted);
-    *text = SysAllocStringLen(formatted.data(), static_cast<unsigned>(formatted.size()));
+    if (buffer.size() < pattern.LongestText())
+        buffer.resize(pattern.LongestText());
+    const char16_t* end = pattern.Put(parts, buffer.data());
+    *text = SysAllocStringLen(buffer.data(), static_cast<unsigned>(end - buffer.data()));
     return *text ? S_OK : E_OUTOFMEMORY;
 }

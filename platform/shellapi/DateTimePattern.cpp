@@ -1,9 +1,6 @@
 #include "platform/shellapi/DateTimePattern.h"
 
-#include <QDateTime>
-
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -84,8 +81,7 @@ QString WithFourDigitYears(QStringView format) {
     return widened;
 }
 
-DateTimePattern::DateTimePattern(const QLocale& locale, QStringView format)
-    : locale(locale), format(format.toString()), numbers(locale) {
+DateTimePattern::DateTimePattern(const QLocale& locale, QStringView format) : numbers(locale) {
     for (int month = 1; month <= 12; ++month) {
         shortMonthNames[static_cast<size_t>(month - 1)] =
             WideOf(locale.monthName(month, QLocale::ShortFormat));
@@ -100,82 +96,42 @@ DateTimePattern::DateTimePattern(const QLocale& locale, QStringView format)
         longDayNames[static_cast<size_t>(weekday)] =
             WideOf(locale.dayName(localeDay, QLocale::LongFormat));
     }
-    Compile(format);
-    if (compiled && numbers.HasSingleUnitDigits()) {
-        const auto longest = [](const auto& names) {
-            size_t most = 0;
-            for (const std::u16string& name : names)
-                most = std::max(most, name.size());
-            return most;
-        };
-        for (const Token& token : tokens) {
-            switch (token.field) {
-            case Field::Literal:
-                longestText += token.text.size();
-                break;
-            case Field::ShortMonthName:
-                longestText += longest(shortMonthNames);
-                break;
-            case Field::LongMonthName:
-                longestText += longest(longMonthNames);
-                break;
-            case Field::ShortDayName:
-                longestText += longest(shortDayNames);
-                break;
-            case Field::LongDayName:
-                longestText += longest(longDayNames);
-                break;
-            case Field::AmPm:
-                longestText += std::max(token.text.size(), token.lateText.size());
-                break;
-            default:
-                longestText += 20; // PutPadded's room
-                break;
-            }
-        }
-        longestText += PutSlack;
-        if (!PrepareSteps())
-            longestText = 0;
-    }
-}
-
-bool DateTimePattern::PrepareSteps() {
-    bool fits = true;
-    const auto add = [this, &fits](const std::u16string& text) {
-        const size_t offset = pool.size();
-        pool += text;
-        if (pool.size() > 0xFFFF)
-            fits = false;
-        return TextRef{static_cast<std::uint16_t>(offset), static_cast<std::uint16_t>(text.size())};
+    Compile(locale, format);
+    const auto longest = [](const auto& names) {
+        size_t most = 0;
+        for (const std::u16string& name : names)
+            most = std::max(most, name.size());
+        return most;
     };
-    const auto addAll = [&add](const auto& names, auto& refs) {
-        for (size_t i = 0; i < names.size(); ++i)
-            refs[i] = add(names[i]);
-    };
-    addAll(shortMonthNames, shortMonthRefs);
-    addAll(longMonthNames, longMonthRefs);
-    addAll(shortDayNames, shortDayRefs);
-    addAll(longDayNames, longDayRefs);
     for (const Token& token : tokens) {
-        if (token.field == Field::Literal && !steps.empty()) {
-            const TextRef tail = add(token.text);
-            steps.back().tailOffset = tail.offset;
-            steps.back().tailLength = tail.length;
-            continue;
+        switch (token.field) {
+        case Field::Literal:
+            longestText += token.text.size();
+            break;
+        case Field::ShortMonthName:
+            longestText += longest(shortMonthNames);
+            break;
+        case Field::LongMonthName:
+            longestText += longest(longMonthNames);
+            break;
+        case Field::ShortDayName:
+            longestText += longest(shortDayNames);
+            break;
+        case Field::LongDayName:
+            longestText += longest(longDayNames);
+            break;
+        case Field::AmPm:
+            longestText += std::max(token.text.size(), token.lateText.size());
+            break;
+        default:
+            // PutPadded's room, or twenty digits of two units each.
+            longestText += 40;
+            break;
         }
-        const TextRef morning = add(token.field == Field::AmPm ? token.text : std::u16string());
-        const TextRef afternoon = add(token.lateText);
-        const TextRef tail = add(token.field == Field::Literal ? token.text : std::u16string());
-        steps.push_back({token.field, static_cast<std::uint16_t>(token.width), tail.offset,
-                         tail.length, morning.offset, morning.length, afternoon.offset,
-                         afternoon.length});
     }
-    // Room for the word-wide reads of the last texts.
-    pool.append(PutSlack + 1, u'\0');
-    return fits && pool.size() <= 0xFFFF;
 }
 
-void DateTimePattern::Compile(QStringView format) {
+void DateTimePattern::Compile(const QLocale& locale, QStringView format) {
     const bool twelveHours = HasAmPmMarker(format);
     const auto literal = [this](const QString& text) {
         if (text.isEmpty())
@@ -184,7 +140,6 @@ void DateTimePattern::Compile(QStringView format) {
             tokens.push_back({Field::Literal, 0, {}, {}});
         tokens.back().text += WideOf(text);
     };
-    compiled = true;
     for (qsizetype i = 0; i < format.size();) {
         const QChar c = format[i];
         if (c == u'\'') {
@@ -256,8 +211,15 @@ void DateTimePattern::Compile(QStringView format) {
             break;
         }
         case 'z':
+            // "zzz" is the milliseconds in three digits; a shorter run is one field each, the
+            // fraction of the second without its trailing zeros.
+            used = run >= 3 ? 3 : 1;
+            tokens.push_back({Field::Millisecond, static_cast<unsigned>(used), {}, {}});
+            break;
         case 't':
-            compiled = false;
+            // The fields name no zone: the formatter calls such a time UTC.
+            used = 1;
+            literal(QStringLiteral("UTC"));
             break;
         default:
             literal(QString(run, c));
@@ -268,134 +230,80 @@ void DateTimePattern::Compile(QStringView format) {
 }
 
 void DateTimePattern::Append(const CivilDateTime& time, std::u16string& text) const {
-    if (!compiled) {
-        const QDateTime dateTime(
-            QDate(time.year, static_cast<int>(time.month), static_cast<int>(time.day)),
-            QTime(static_cast<int>(time.hour), static_cast<int>(time.minute),
-                  static_cast<int>(time.second), static_cast<int>(time.millisecond)),
-            Qt::UTC);
-        text += WideOf(locale.toString(dateTime, format));
-        return;
-    }
-    constexpr size_t room = 256;
-    if (longestText > 0 && longestText <= room) {
-        char16_t units[room];
-        const char16_t* end = Put(time, units);
-        text.append(units, static_cast<size_t>(end - units));
-        return;
-    }
+    const size_t start = text.size();
+    text.resize(start + longestText);
+    char16_t* const end = Put(time, text.data() + start);
+    text.resize(static_cast<size_t>(end - text.data()));
+}
+
+char16_t* DateTimePattern::Put(const CivilDateTime& time, char16_t* out) const {
+    const auto copy = [&out](const std::u16string& piece) {
+        std::char_traits<char16_t>::copy(out, piece.data(), piece.size());
+        out += piece.size();
+    };
+    const auto number = [&](std::uint64_t value, unsigned width) {
+        if (numbers.HasSingleUnitDigits()) {
+            out = numbers.PutPadded(value, width, out);
+            return;
+        }
+        std::u16string digits;
+        numbers.AppendPadded(value, width, digits);
+        copy(digits);
+    };
     const auto year = static_cast<std::uint64_t>(time.year);
     for (const Token& token : tokens) {
         switch (token.field) {
         case Field::Literal:
-            text += token.text;
+            copy(token.text);
             break;
         case Field::TwoDigitYear:
-            numbers.AppendPadded(year % 100, 2, text);
+            number(year % 100, 2);
             break;
         case Field::FourDigitYear:
-            numbers.AppendPadded(year, 4, text);
+            number(year, 4);
             break;
         case Field::Month:
-            numbers.AppendPadded(time.month, token.width, text);
+            number(time.month, token.width);
             break;
         case Field::ShortMonthName:
-            text += shortMonthNames[time.month - 1];
+            copy(shortMonthNames[time.month - 1]);
             break;
         case Field::LongMonthName:
-            text += longMonthNames[time.month - 1];
+            copy(longMonthNames[time.month - 1]);
             break;
         case Field::Day:
-            numbers.AppendPadded(time.day, token.width, text);
+            number(time.day, token.width);
             break;
         case Field::ShortDayName:
-            text += shortDayNames[time.weekday];
+            copy(shortDayNames[time.weekday]);
             break;
         case Field::LongDayName:
-            text += longDayNames[time.weekday];
+            copy(longDayNames[time.weekday]);
             break;
         case Field::Hour24:
-            numbers.AppendPadded(time.hour, token.width, text);
+            number(time.hour, token.width);
             break;
         case Field::Hour12:
-            numbers.AppendPadded(time.hour % 12 == 0 ? 12 : time.hour % 12, token.width, text);
+            number(time.hour % 12 == 0 ? 12 : time.hour % 12, token.width);
             break;
         case Field::Minute:
-            numbers.AppendPadded(time.minute, token.width, text);
+            number(time.minute, token.width);
             break;
         case Field::Second:
-            numbers.AppendPadded(time.second, token.width, text);
+            number(time.second, token.width);
             break;
+        case Field::Millisecond: {
+            std::uint64_t value = time.millisecond;
+            unsigned width = 3;
+            for (; token.width == 1 && width > 1 && value % 10 == 0; --width)
+                value /= 10;
+            number(value, width);
+            break;
+        }
         case Field::AmPm:
-            text += time.hour < 12 ? token.text : token.lateText;
+            copy(time.hour < 12 ? token.text : token.lateText);
             break;
         }
-    }
-}
-
-char16_t* DateTimePattern::Put(const CivilDateTime& time, char16_t* out) const {
-    const char16_t* texts = pool.data();
-    // Texts are mostly one to four units: those go as one word, longer ones unit by unit.
-    const auto put = [&out, texts](std::uint16_t offset, std::uint16_t length) {
-        const char16_t* from = texts + offset;
-        if (length <= PutSlack + 1) {
-            std::memcpy(out, from, (PutSlack + 1) * sizeof(char16_t));
-        } else {
-            for (std::uint16_t at = 0; at < length; ++at)
-                out[at] = from[at];
-        }
-        out += length;
-    };
-    const auto putName = [&put](const TextRef& name) { put(name.offset, name.length); };
-    const auto year = static_cast<std::uint64_t>(time.year);
-    for (const Step& step : steps) {
-        switch (step.field) {
-        case Field::Literal:
-            break;
-        case Field::TwoDigitYear:
-            out = numbers.PutPadded(year % 100, 2, out);
-            break;
-        case Field::FourDigitYear:
-            out = numbers.PutPadded(year, 4, out);
-            break;
-        case Field::Month:
-            out = numbers.PutPadded(time.month, step.width, out);
-            break;
-        case Field::ShortMonthName:
-            putName(shortMonthRefs[time.month - 1]);
-            break;
-        case Field::LongMonthName:
-            putName(longMonthRefs[time.month - 1]);
-            break;
-        case Field::Day:
-            out = numbers.PutPadded(time.day, step.width, out);
-            break;
-        case Field::ShortDayName:
-            putName(shortDayRefs[time.weekday]);
-            break;
-        case Field::LongDayName:
-            putName(longDayRefs[time.weekday]);
-            break;
-        case Field::Hour24:
-            out = numbers.PutPadded(time.hour, step.width, out);
-            break;
-        case Field::Hour12:
-            out = numbers.PutPadded(time.hour % 12 == 0 ? 12 : time.hour % 12, step.width, out);
-            break;
-        case Field::Minute:
-            out = numbers.PutPadded(time.minute, step.width, out);
-            break;
-        case Field::Second:
-            out = numbers.PutPadded(time.second, step.width, out);
-            break;
-        case Field::AmPm:
-            if (time.hour < 12)
-                put(step.morningOffset, step.morningLength);
-            else
-                put(step.afternoonOffset, step.afternoonLength);
-            break;
-        }
-        put(step.tailOffset, step.tailLength);
     }
     return out;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A locale's date and time format ("dd/MM/yyyy HH:mm"), taken apart once into fields and literal
 // text, so that writing a date costs no locale call. The output is the locale's own
-// (QLocale::toString with the same format) for every field the pattern supports.
+// (QLocale::toString with the same format).
 
 #include <QLocale>
 #include <QStringView>
@@ -21,17 +21,12 @@ class DateTimePattern {
 public:
     DateTimePattern(const QLocale& locale, QStringView format);
 
-    // False when the format has fields that only the locale writes (time zones, fractions of a
-    // second); Append then asks the locale.
-    bool IsCompiled() const { return compiled; }
+    // Appends the time as QLocale::toString with the same format writes it, for a time whose
+    // fields carry no zone (the formatter's UTC).
     void Append(const CivilDateTime& time, std::u16string& text) const;
-    // The same text written into `out`, which has room for `room` units (units past the text may
-    // be written too); returns its length, or npos when the text may not fit or only the locale
-    // writes it (Append then).
-    size_t Write(const CivilDateTime& time, char16_t* out, size_t room) const {
-        return longestText > 0 && longestText <= room ? static_cast<size_t>(Put(time, out) - out)
-                                                      : std::u16string::npos;
-    }
+    // The same into `out`, which has room for LongestText() units; returns the text's end.
+    char16_t* Put(const CivilDateTime& time, char16_t* out) const;
+    size_t LongestText() const { return longestText; }
 
 private:
     enum class Field {
@@ -48,57 +43,24 @@ private:
         Hour12,
         Minute,
         Second,
+        Millisecond,
         AmPm,
     };
     struct Token {
         Field field;
-        unsigned width;          // digits for numeric fields
+        unsigned width;          // digits for numeric fields; 1 for milliseconds as a fraction
         std::u16string text;     // literal text, or the morning text of AmPm
         std::u16string lateText; // the afternoon text of AmPm
     };
 
-    // Put's form of a field and the literal text after it (in `pool`); a leading literal is a
-    // Literal step with only its tail.
-    struct Step {
-        Field field;
-        std::uint16_t width;
-        std::uint16_t tailOffset;
-        std::uint16_t tailLength;
-        std::uint16_t morningOffset; // AmPm's texts
-        std::uint16_t morningLength;
-        std::uint16_t afternoonOffset;
-        std::uint16_t afternoonLength;
-    };
-    // Put writes short texts a whole word at a time: this many units past the end may be written
-    // (and are then written over or left past the text).
-    static constexpr size_t PutSlack = 3;
-    struct TextRef {
-        std::uint16_t offset;
-        std::uint16_t length;
-    };
+    void Compile(const QLocale& locale, QStringView format);
 
-    void Compile(QStringView format);
-    // Lays the tokens and names out for Put; false when they do not fit the pool's offsets.
-    bool PrepareSteps();
-    // The compiled pattern written into `out`, which has room for `longestText` units.
-    char16_t* Put(const CivilDateTime& time, char16_t* out) const;
-
-    QLocale locale;
-    QString format;
     LocaleNumberText numbers;
     std::array<std::u16string, 12> shortMonthNames;
     std::array<std::u16string, 12> longMonthNames;
     std::array<std::u16string, 7> shortDayNames; // from Sunday
     std::array<std::u16string, 7> longDayNames;
     std::vector<Token> tokens;
-    bool compiled = false;
-    // The most units any date takes (numbers counted at their widest); 0 when Put cannot be used.
+    // The most units a time's text takes.
     size_t longestText = 0;
-    // The names and texts Put copies, one after the other.
-    std::u16string pool;
-    std::vector<Step> steps;
-    std::array<TextRef, 12> shortMonthRefs{};
-    std::array<TextRef, 12> longMonthRefs{};
-    std::array<TextRef, 7> shortDayRefs{};
-    std::array<TextRef, 7> longDayRefs{};
 };

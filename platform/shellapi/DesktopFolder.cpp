@@ -55,32 +55,22 @@ HRESULT ParseDesktopName(const std::string& name, std::string* records) {
 
 } // namespace
 
-CDesktopFolder::CDesktopFolder() : desktopDirectory(DesktopDirectory()) {}
+CDesktopFolder::CDesktopFolder()
+    : CShellFolderBase(KindBit(ItemKind::Home) | KindBit(ItemKind::Computer) |
+                       KindBit(ItemKind::Trash) | KindBit(ItemKind::Entry)),
+      desktopDirectory(DesktopDirectory()) {}
 
-HRESULT CDesktopFolder::ParseDisplayName(HWND, IBindCtx*, LPWSTR displayName, ULONG* eaten,
-                                         PIDLIST_RELATIVE* list, ULONG* attributes) {
-    if (!list)
-        return E_INVALIDARG;
-    *list = nullptr;
-    if (!displayName)
-        return E_INVALIDARG;
-    const std::u16string_view text(displayName);
-    std::string records;
-    const HRESULT result = ParseDesktopName(FileNameFromWide(text), &records);
-    if (FAILED(result))
-        return result;
-    *list = MakeIdList(records);
-    if (!*list)
-        return E_OUTOFMEMORY;
-    if (eaten)
-        *eaten = static_cast<ULONG>(text.size());
-    if (attributes) {
-        ResolvedItem item;
-        *attributes = SUCCEEDED(ResolveAbsoluteList(*list, &item))
-                          ? AttributesOf(item.record, item.parent, *attributes)
-                          : 0;
-    }
-    return S_OK;
+HRESULT CDesktopFolder::ParseChildName(const std::string& name, std::string* records) {
+    return ParseDesktopName(name, records);
+}
+
+// A parsed name may lead anywhere from the Desktop: through the computer item and a drive, or
+// through Home.
+SFGAOF CDesktopFolder::AttributesOfParsed(PCUIDLIST_RELATIVE list, SFGAOF requested) {
+    ResolvedItem item;
+    return SUCCEEDED(ResolveAbsoluteList(list, &item))
+               ? AttributesOf(item.record, item.parent, requested)
+               : 0;
 }
 
 HRESULT CDesktopFolder::EnumObjects(HWND, SHCONTF flags, IEnumIDList** enumerator) {
@@ -95,44 +85,28 @@ HRESULT CDesktopFolder::EnumObjects(HWND, SHCONTF flags, IEnumIDList** enumerato
 }
 
 HRESULT CDesktopFolder::BindChild(const ItemRecord& record, CShellFolderBase** folder) {
-    switch (record.kind) {
-    case ItemKind::Home:
+    if (record.kind == ItemKind::Home)
         *folder = new CFileSystemFolder(HomeDirectory());
-        return S_OK;
-    case ItemKind::Computer:
+    else if (record.kind == ItemKind::Computer)
         *folder = new CComputerFolder;
-        return S_OK;
-    case ItemKind::Trash:
+    else if (record.kind == ItemKind::Trash)
         *folder = new CTrashFolder;
-        return S_OK;
-    case ItemKind::Entry:
-        if (!record.IsFolder())
-            return E_INVALIDARG;
+    else if (record.IsFolder())
         *folder = new CFileSystemFolder(JoinPath(desktopDirectory, record.name));
-        return S_OK;
-    default:
+    else
         return E_INVALIDARG;
-    }
+    return S_OK;
 }
 
-SFGAOF CDesktopFolder::AttributesOfChild(const ItemRecord& record, SFGAOF requested) {
-    switch (record.kind) {
-    case ItemKind::Home:
-    case ItemKind::Computer:
-    case ItemKind::Trash:
-    case ItemKind::Entry:
-        return AttributesOf(record, ItemParent{ParentKind::Desktop, desktopDirectory}, requested);
-    default:
-        return 0;
-    }
+SFGAOF CDesktopFolder::AttributesOfChild(const ItemRecord& record, SFGAOF requested,
+                                         AttributeQueryScope& query) {
+    return AttributesOf(record, ItemParent{ParentKind::Desktop, desktopDirectory}, requested,
+                        &query);
 }
 
 HRESULT CDesktopFolder::NameOfChild(const ItemRecord& record, SHGDNF flags, std::u16string* name) {
     if (record.kind == ItemKind::Entry)
         return NameOfEntry(record, desktopDirectory, flags, name);
-    if (record.kind != ItemKind::Home && record.kind != ItemKind::Computer &&
-        record.kind != ItemKind::Trash)
-        return E_INVALIDARG;
     if (!(flags & SHGDN_FORPARSING))
         *name = NormalNameOf(record);
     else if (flags & SHGDN_INFOLDER)

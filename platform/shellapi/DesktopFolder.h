@@ -11,13 +11,14 @@ class CDesktopFolder final : public CShellFolderBase {
 public:
     CDesktopFolder();
 
-    HRESULT ParseDisplayName(HWND owner, IBindCtx* bindContext, LPWSTR displayName, ULONG* eaten,
-                             PIDLIST_RELATIVE* list, ULONG* attributes) override;
     HRESULT EnumObjects(HWND owner, SHCONTF flags, IEnumIDList** enumerator) override;
 
 protected:
+    HRESULT ParseChildName(const std::string& name, std::string* records) override;
+    SFGAOF AttributesOfParsed(PCUIDLIST_RELATIVE list, SFGAOF requested) override;
     HRESULT BindChild(const ItemRecord& record, CShellFolderBase** folder) override;
-    SFGAOF AttributesOfChild(const ItemRecord& record, SFGAOF requested) override;
+    SFGAOF AttributesOfChild(const ItemRecord& record, SFGAOF requested,
+                             AttributeQueryScope& query) override;
     HRESULT NameOfChild(const ItemRecord& record, SHGDNF flags, std::u16string* name) override;
     HRESULT NameOfSelf(SHGDNF flags, std::u16string* name) override;
     ItemParent ParentOfChildren() const override;

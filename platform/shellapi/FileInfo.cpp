@@ -12,6 +12,7 @@
 #include "platform/shellapi/ShellApi.h"
 #include "platform/shellapi/SystemImageLists.h"
 #include "platform/shellapi/Trash.h"
+#include "platform/win/WindowWidgets.h"
 
 namespace {
 
@@ -102,13 +103,6 @@ bool IsTypedByName(const ResolvedItem& item) {
            !SpecialMimeType(record) && !record.IsFolder();
 }
 
-void CopyText(WCHAR* destination, size_t capacity, const std::u16string& text) {
-    const size_t copied = text.size() < capacity - 1 ? text.size() : capacity - 1;
-    if (copied)
-        std::memcpy(destination, text.data(), copied * sizeof(WCHAR));
-    destination[copied] = 0;
-}
-
 // Items whose display name is their file-name bytes, converted.
 bool IsNamedByFileName(const ResolvedItem& item) {
     return !item.isDesktop &&
@@ -145,15 +139,16 @@ DWORD_PTR Describe(const ResolvedItem& item, SHFILEINFOW* info, UINT flags) {
             if (IsNamedByFileName(item))
                 PutWideFromFileName(item.record.name, info->szDisplayName, MAX_PATH);
             else
-                CopyText(info->szDisplayName, MAX_PATH, DisplayNameOf(item));
+                CopyWideText(DisplayNameOf(item), info->szDisplayName, MAX_PATH);
         }
         const bool wantsIcon = (flags & (SHGFI_SYSICONINDEX | SHGFI_ICON)) != 0;
         // A list row asks for both: the name's type is then looked up once.
         int index = -1;
         const bool both = (flags & SHGFI_TYPENAME) && wantsIcon && IsTypedByName(item);
         if (flags & SHGFI_TYPENAME)
-            CopyText(info->szTypeName, sizeof info->szTypeName / sizeof(WCHAR),
-                     both ? FileTypeNameAndIconIndex(item.record.name, &index) : TypeNameOf(item));
+            CopyWideText(both ? FileTypeNameAndIconIndex(item.record.name, &index)
+                              : TypeNameOf(item),
+                         info->szTypeName, sizeof info->szTypeName / sizeof(WCHAR));
         if (flags & SHGFI_ATTRIBUTES)
             info->dwAttributes = item.isDesktop
                                      ? DesktopAttributes(~SFGAOF{0})

@@ -8,46 +8,6 @@ namespace {
 
 constexpr char16_t escapeBase = 0xDC00;
 
-// The length of the valid UTF-8 sequence at `at`, or 0 when the byte there starts none. Overlong
-// forms, surrogates and values past U+10FFFF are not valid: they must come back as the same bytes.
-size_t ValidSequenceLength(std::string_view bytes, size_t at, char32_t* value) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) {
-        *value = lead;
-        return 1;
-    }
-    size_t length;
-    char32_t code;
-    char32_t minimum;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        code = lead & 0x1F;
-        minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        code = lead & 0x0F;
-        minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        code = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + length > bytes.size())
-        return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (byte(i) & 0x3F);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    *value = code;
-    return length;
-}
-
 void AppendUtf8(std::string& out, char32_t code) {
     if (code < 0x80) {
         out += static_cast<char>(code);
@@ -78,6 +38,40 @@ void WidenEightAscii(const char* in, char16_t* out) {
 
 } // namespace
 
+char32_t DecodeFileNameAt(std::string_view bytes, size_t at, size_t* length) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
+    const unsigned char lead = byte(0);
+    *length = 1;
+    if (lead < 0x80)
+        return lead;
+    size_t count;
+    char32_t code;
+    if ((lead & 0xE0) == 0xC0) {
+        count = 2;
+        code = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        count = 3;
+        code = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        count = 4;
+        code = lead & 0x07;
+    } else {
+        return escapeBase + lead;
+    }
+    if (at + count > bytes.size())
+        return escapeBase + lead;
+    for (size_t i = 1; i < count; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return escapeBase + lead;
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    static constexpr char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < minimum[count] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return escapeBase + lead;
+    *length = count;
+    return code;
+}
+
 void AppendWideFromFileName(std::u16string* out, std::string_view bytes) {
     std::u16string& text = *out;
     // Most names are ASCII: that prefix widens byte for byte, with no sequence to check, in one
@@ -106,13 +100,8 @@ void AppendWideFromFileName(std::u16string* out, std::string_view bytes) {
     text.resize(start + at);
     text.reserve(start + bytes.size());
     while (at < bytes.size()) {
-        char32_t code = 0;
-        const size_t length = ValidSequenceLength(bytes, at, &code);
-        if (length == 0) {
-            text += static_cast<char16_t>(escapeBase + static_cast<unsigned char>(bytes[at]));
-            ++at;
-            continue;
-        }
+        size_t length;
+        char32_t code = DecodeFileNameAt(bytes, at, &length);
         if (code >= 0x10000) {
             code -= 0x10000;
             text += static_cast<char16_t>(0xD800 + (code >> 10));
@@ -204,34 +193,8 @@ void AssignFileNameFromWide(std::string* out, std::u16string_view text) {
 }
 
 void AssignFileNameFromTerminatedWide(std::string* out, const char16_t* text) {
-    std::string& bytes = *out;
-    // Written through a local pointer and size: a store through char may alias the string's own
-    // fields, which would otherwise be read again for every unit.
-    size_t room = std::max<size_t>(bytes.capacity(), 64);
-    bytes.resize(room);
-    char* data = bytes.data();
-    size_t at = 0;
-    for (;;) {
-        // Up to the end of the room with one test per unit: the terminator and every unit past
-        // ASCII both fall outside 1..0x7F.
-        for (; at < room; ++at) {
-            const char16_t unit = text[at];
-            if (static_cast<char16_t>(unit - 1) >= 0x7F)
-                break;
-            data[at] = static_cast<char>(unit);
-        }
-        if (at < room)
-            break;
-        room *= 2;
-        bytes.resize(room);
-        data = bytes.data();
-    }
-    if (text[at] == 0) {
-        bytes.resize(at);
-        return;
-    }
-    // Not all ASCII: the general conversion, over the whole text.
-    AssignFileNameFromWide(out, std::u16string_view(text));
+    AssignFileNameFromWide(out,
+                           std::u16string_view(text, std::char_traits<char16_t>::length(text)));
 }
 
 std::string FileNameFromWide(std::u16string_view text) {

@@ -6,6 +6,11 @@
 #include <string>
 #include <string_view>
 
+// The code point of the UTF-8 sequence at `at` (< bytes.size()), with its length in `length`; a
+// byte that starts no valid sequence stands for itself as U+DC80..U+DCFF, length 1. Overlong
+// forms, surrogates and values past U+10FFFF are not valid.
+char32_t DecodeFileNameAt(std::string_view bytes, size_t at, size_t* length);
+
 std::u16string WideFromFileName(std::string_view bytes);
 // The same, appended to `out`: joins paths with no intermediate string.
 void AppendWideFromFileName(std::u16string* out, std::string_view bytes);
@@ -15,5 +20,5 @@ size_t PutWideFromFileName(std::string_view bytes, char16_t* out, size_t capacit
 std::string FileNameFromWide(std::u16string_view text);
 // The same, into `out` (replacing what it held): a buffer kept across calls allocates no more.
 void AssignFileNameFromWide(std::string* out, std::u16string_view text);
-// The same for zero-terminated text, read once for the common all-ASCII path.
+// The same for zero-terminated text.
 void AssignFileNameFromTerminatedWide(std::string* out, const char16_t* text);

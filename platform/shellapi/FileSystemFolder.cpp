@@ -60,49 +60,12 @@ HRESULT NameOfEntry(const ItemRecord& record, std::u16string_view wideDirectory,
     return S_OK;
 }
 
-void ReportParsedAttributes(PCUIDLIST_RELATIVE list, const std::string& directory,
-                            ULONG* attributes) {
-    if (!attributes)
-        return;
-    // The last record's parent folder is the directory joined with the records before it.
-    std::string parent = directory;
-    const SHITEMID* last = LastRecord(list);
-    for (const SHITEMID* at = &list->mkid; at != last; at = NextRecord(at)) {
-        ItemRecord record;
-        if (ReadItemRecord(at, &record))
-            parent = JoinPath(parent, record.name);
-    }
-    ItemRecord record;
-    if (!last || !ReadItemRecord(last, &record)) {
-        *attributes = 0;
-        return;
-    }
-    *attributes = AttributesOf(record, ItemParent{ParentKind::Directory, parent}, *attributes);
-}
-
 CFileSystemFolder::CFileSystemFolder(std::string path)
-    : path(std::move(path)),
+    : CShellFolderBase(KindBit(ItemKind::Entry)), path(std::move(path)),
       widePath(WideFromFileName(this->path)), asParent{ParentKind::Directory, this->path} {}
 
-HRESULT CFileSystemFolder::ParseDisplayName(HWND, IBindCtx*, LPWSTR displayName, ULONG* eaten,
-                                            PIDLIST_RELATIVE* list, ULONG* attributes) {
-    if (!list)
-        return E_INVALIDARG;
-    *list = nullptr;
-    if (!displayName)
-        return E_INVALIDARG;
-    const std::u16string_view text(displayName);
-    std::string records;
-    const HRESULT result = ParseRelativePath(path, FileNameFromWide(text), &records);
-    if (FAILED(result))
-        return result;
-    *list = MakeIdList(records);
-    if (!*list)
-        return E_OUTOFMEMORY;
-    if (eaten)
-        *eaten = static_cast<ULONG>(text.size());
-    ReportParsedAttributes(*list, path, attributes);
-    return S_OK;
+HRESULT CFileSystemFolder::ParseChildName(const std::string& name, std::string* records) {
+    return ParseRelativePath(path, name, records);
 }
 
 HRESULT CFileSystemFolder::EnumObjects(HWND, SHCONTF flags, IEnumIDList** enumerator) {
@@ -116,26 +79,23 @@ HRESULT CFileSystemFolder::EnumObjects(HWND, SHCONTF flags, IEnumIDList** enumer
 }
 
 HRESULT CFileSystemFolder::BindChild(const ItemRecord& record, CShellFolderBase** folder) {
-    if (record.kind != ItemKind::Entry || !record.IsFolder())
+    if (!record.IsFolder())
         return E_INVALIDARG;
     *folder = new CFileSystemFolder(JoinPath(path, record.name));
     return S_OK;
 }
 
-SFGAOF CFileSystemFolder::AttributesOfChild(const ItemRecord& record, SFGAOF requested) {
-    if (record.kind != ItemKind::Entry)
-        return 0;
-    const ItemParent& parent = asParent;
-    AttributeQueryScope* query = AttributeQueryScope::Current();
-    if (!facts || !query)
-        return AttributesOf(record, parent, requested);
+SFGAOF CFileSystemFolder::AttributesOfChild(const ItemRecord& record, SFGAOF requested,
+                                            AttributeQueryScope& query) {
+    if (!facts)
+        return AttributesOf(record, asParent, requested, &query);
     // Answers as of the last enumeration (see `facts`); the open directory, while the
     // enumeration lasts, spares each status call the walk down the path.
     const std::shared_ptr<DirectoryStream> open = enumeration.lock();
     facts->directoryFd = open ? open->Fd() : -1;
-    query->UseFacts(&*facts);
-    const SFGAOF bits = AttributesOf(record, parent, requested);
-    query->UseFacts(nullptr);
+    query.UseFacts(&*facts);
+    const SFGAOF bits = AttributesOf(record, asParent, requested, &query);
+    query.UseFacts(nullptr);
     return bits;
 }
 

@@ -17,15 +17,15 @@ class CFileSystemFolder final : public CShellFolderBase {
 public:
     explicit CFileSystemFolder(std::string path);
 
-    HRESULT ParseDisplayName(HWND owner, IBindCtx* bindContext, LPWSTR displayName, ULONG* eaten,
-                             PIDLIST_RELATIVE* list, ULONG* attributes) override;
     HRESULT EnumObjects(HWND owner, SHCONTF flags, IEnumIDList** enumerator) override;
 
     const std::string& Path() const { return path; }
 
 protected:
+    HRESULT ParseChildName(const std::string& name, std::string* records) override;
     HRESULT BindChild(const ItemRecord& record, CShellFolderBase** folder) override;
-    SFGAOF AttributesOfChild(const ItemRecord& record, SFGAOF requested) override;
+    SFGAOF AttributesOfChild(const ItemRecord& record, SFGAOF requested,
+                             AttributeQueryScope& query) override;
     HRESULT NameOfChild(const ItemRecord& record, SHGDNF flags, std::u16string* name) override;
     ItemParent ParentOfChildren() const override;
 
@@ -51,6 +51,3 @@ HRESULT NameOfEntry(const ItemRecord& record, const std::string& directory, SHGD
 // The same with the directory already in wide form (as FileNameText makes it).
 HRESULT NameOfEntry(const ItemRecord& record, std::u16string_view wideDirectory, SHGDNF flags,
                     std::u16string* name);
-// Fills `*attributes` (when asked for) from a new list's last item.
-void ReportParsedAttributes(PCUIDLIST_RELATIVE list, const std::string& directory,
-                            ULONG* attributes);

@@ -106,8 +106,7 @@ bool ReadItemRecord(const SHITEMID* record, ItemRecord* out) {
             return false;
         break;
     case ItemKind::Entry:
-        if (bytes[4] & ItemFlag::Status) {
-            const size_t block = CapturedStatusSize(bytes[4], bytes[5]);
+        if (const size_t block = DeclaredStatusSize(bytes)) {
             if (end - at < static_cast<std::ptrdiff_t>(block))
                 return false;
             status = at;

@@ -92,6 +92,13 @@ enum class SpecialFile : BYTE {
 inline constexpr BYTE itemFormatTag = 0x71;
 inline constexpr size_t itemHeaderSize = 6;
 
+// The byte count of the captured status block that a record's header (at `bytes`) declares, 0
+// for none: the block's one place, right after the header. Whether the record may carry one and
+// whether it fits are ReadItemRecord's to check; its contents are ReadCapturedStatus's to read.
+inline size_t DeclaredStatusSize(const BYTE* bytes) {
+    return (bytes[4] & ItemFlag::Status) ? CapturedStatusSize(bytes[4], bytes[5]) : 0;
+}
+
 // A validated view of one record; the views point into the record's own bytes.
 struct ItemRecord {
     ItemKind kind = ItemKind::Entry;
@@ -155,9 +162,7 @@ std::string MakeTrashEntryRecord(std::string_view trashDirectory, std::string_vi
     if ((head & 0xFFFF) != entryTag || head >= firstBadSpecial)
         return false;
     const BYTE header = static_cast<BYTE>(head >> 16);
-    unsigned start = itemHeaderSize;
-    if (header & ItemFlag::Status)
-        start += CapturedStatusSize(header, static_cast<BYTE>(head >> 24));
+    const size_t start = itemHeaderSize + DeclaredStatusSize(bytes);
     if (size <= start)
         return false;
     const std::string_view entryName(reinterpret_cast<const char*>(bytes + start), size - start);

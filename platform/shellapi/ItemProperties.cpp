@@ -35,84 +35,34 @@ int Sign(int value) {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
-// A record's bytes as they would stand without a captured status block: the header (count and
-// flags adjusted) and the bytes after the block.
-struct BytesWithoutStatus {
-    BYTE header[itemHeaderSize];
-    size_t headerSize;
-    const BYTE* rest;
-    size_t restSize;
-
-    explicit BytesWithoutStatus(const SHITEMID* record) {
-        const auto* bytes = reinterpret_cast<const BYTE*>(record);
-        const USHORT size = RecordSize(record);
-        headerSize = size < itemHeaderSize ? size : itemHeaderSize;
-        std::memcpy(header, bytes, headerSize);
-        rest = bytes + headerSize;
-        restSize = size - headerSize;
-        if (HasStatusBlock(record)) {
-            const size_t block = CapturedStatusSize(bytes[4], bytes[5]);
-            const USHORT without = static_cast<USHORT>(size - block);
-            std::memcpy(header, &without, sizeof without);
-            header[4] = static_cast<BYTE>(header[4] & ~ItemFlag::Status);
-            rest += block;
-            restSize -= block;
-        }
-    }
-    static bool HasStatusBlock(const SHITEMID* record) {
-        const auto* bytes = reinterpret_cast<const BYTE*>(record);
-        const USHORT size = RecordSize(record);
-        return size > itemHeaderSize && bytes[2] == itemFormatTag &&
-               bytes[3] == static_cast<BYTE>(ItemKind::Entry) && (bytes[4] & ItemFlag::Status) &&
-               size > itemHeaderSize + CapturedStatusSize(bytes[4], bytes[5]);
-    }
-    size_t Size() const { return headerSize + restSize; }
-    // The contiguous bytes from `at` on.
-    const BYTE* Span(size_t at, size_t* length) const {
-        if (at < headerSize) {
-            *length = headerSize - at;
-            return header + at;
-        }
-        *length = restSize - (at - headerSize);
-        return rest + (at - headerSize);
-    }
-};
-
-// The byte order of two records, as if neither carried a status block: a listed entry and a
-// parsed one of the same file are equal.
-int CompareRawRecords(const SHITEMID* first, const SHITEMID* second) {
-    const USHORT firstSize = RecordSize(first);
-    const USHORT secondSize = RecordSize(second);
-    const bool plain =
-        !BytesWithoutStatus::HasStatusBlock(first) && !BytesWithoutStatus::HasStatusBlock(second);
-    // Identical records (the common tie: the same ancestor in two lists) need no rebuilding.
-    if (plain || firstSize == secondSize) {
-        const int bytes =
-            std::memcmp(first, second, firstSize < secondSize ? firstSize : secondSize);
-        if (bytes == 0 && firstSize == secondSize)
-            return 0;
-        if (plain)
-            return bytes != 0 ? Sign(bytes) : (firstSize < secondSize ? -1 : 1);
-    }
-    const BytesWithoutStatus a(first);
-    const BytesWithoutStatus b(second);
-    const size_t limit = a.Size() < b.Size() ? a.Size() : b.Size();
-    for (size_t at = 0; at < limit;) {
-        size_t aLength = 0;
-        size_t bLength = 0;
-        const BYTE* aBytes = a.Span(at, &aLength);
-        const BYTE* bBytes = b.Span(at, &bLength);
-        size_t length = aLength < bLength ? aLength : bLength;
-        if (length > limit - at)
-            length = limit - at;
-        if (const int bytes = std::memcmp(aBytes, bBytes, length))
+// Two valid records that the order ties: what else they hold decides, field by field. The
+// captured status block is no part of an item's identity: a listed entry and a parsed one of the
+// same file are equal.
+int CompareIdentity(const ItemRecord& a, const ItemRecord& b) {
+    if (a.kind != b.kind)
+        return a.kind < b.kind ? -1 : 1;
+    if (a.flags != b.flags)
+        return a.flags < b.flags ? -1 : 1;
+    if (a.special != b.special)
+        return a.special < b.special ? -1 : 1;
+    for (const auto field : {&ItemRecord::name, &ItemRecord::mountPoint,
+                             &ItemRecord::trashDirectory, &ItemRecord::trashFileName}) {
+        if (const int bytes = (a.*field).compare(b.*field))
             return Sign(bytes);
-        at += length;
     }
-    return a.Size() == b.Size() ? 0 : (a.Size() < b.Size() ? -1 : 1);
+    return 0;
 }
 
-thread_local AttributeQueryScope* currentScope = nullptr;
+// Records that are not this namespace's: their bytes, the shorter first where one is the
+// other's start.
+int CompareForeignRecords(const SHITEMID* first, const SHITEMID* second) {
+    const USHORT firstSize = RecordSize(first);
+    const USHORT secondSize = RecordSize(second);
+    const USHORT common = firstSize < secondSize ? firstSize : secondSize;
+    if (const int bytes = common ? std::memcmp(first, second, common) : 0)
+        return Sign(bytes);
+    return firstSize == secondSize ? 0 : (firstSize < secondSize ? -1 : 1);
+}
 
 // The bits that need a look at the disk, for a folder at `path`.
 SFGAOF FolderDiskAttributes(const std::string& path, SFGAOF requested, AttributeQueryScope& query) {
@@ -186,18 +136,6 @@ SFGAOF EntryAttributes(const ItemRecord& record, const ItemParent& parent, SFGAO
 }
 
 } // namespace
-
-AttributeQueryScope::AttributeQueryScope() : outer(currentScope) {
-    currentScope = this;
-}
-
-AttributeQueryScope::~AttributeQueryScope() {
-    currentScope = outer;
-}
-
-AttributeQueryScope* AttributeQueryScope::Current() {
-    return currentScope;
-}
 
 bool AttributeQueryScope::IsShared(const std::string& path) {
     if (facts && facts->shares)
@@ -430,9 +368,9 @@ SFGAOF DesktopAttributes(SFGAOF requested) {
     return requested & (folderAncestry | SFGAO_FILESYSTEM | SFGAO_HASSUBFOLDER);
 }
 
-SFGAOF AttributesOf(const ItemRecord& record, const ItemParent& parent, SFGAOF requested) {
+SFGAOF AttributesOf(const ItemRecord& record, const ItemParent& parent, SFGAOF requested,
+                    AttributeQueryScope* query) {
     std::optional<AttributeQueryScope> ownScope;
-    AttributeQueryScope* query = AttributeQueryScope::Current();
     if (!query)
         query = &ownScope.emplace();
     SFGAOF bits = 0;
@@ -478,8 +416,11 @@ int CompareRecords(const SHITEMID* first, const SHITEMID* second) {
             return flags;
         if (const int names = CompareNaturalNames(aName, bName))
             return names;
-        return CompareRawRecords(first, second);
     }
+    // The same bytes (the common tie: an ancestor that two lists share) are the same item.
+    const USHORT size = RecordSize(first);
+    if (size == RecordSize(second) && (size == 0 || std::memcmp(first, second, size) == 0))
+        return 0;
     ItemRecord a;
     ItemRecord b;
     const bool aValid = ReadItemRecord(first, &a);
@@ -487,7 +428,7 @@ int CompareRecords(const SHITEMID* first, const SHITEMID* second) {
     if (!aValid || !bValid) {
         if (aValid != bValid)
             return aValid ? -1 : 1;
-        return CompareRawRecords(first, second);
+        return CompareForeignRecords(first, second);
     }
     if (Rank(a) != Rank(b))
         return Rank(a) < Rank(b) ? -1 : 1;
@@ -498,9 +439,7 @@ int CompareRecords(const SHITEMID* first, const SHITEMID* second) {
         return a.IsFolder() ? -1 : 1;
     if (const int names = CompareNaturalNames(a.name, b.name))
         return names;
-    if (a.kind != b.kind)
-        return a.kind < b.kind ? -1 : 1;
-    return CompareRawRecords(first, second);
+    return CompareIdentity(a, b);
 }
 
 int CompareItemLists(PCUIDLIST_RELATIVE first, PCUIDLIST_RELATIVE second) {

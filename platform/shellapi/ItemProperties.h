@@ -41,7 +41,7 @@ HRESULT ResolveAbsoluteList(PCIDLIST_ABSOLUTE list, ResolvedItem* item, bool wit
     out->kind = ItemKind::Entry;
     out->flags = flags;
     out->special = static_cast<SpecialFile>(bytes[5]);
-    out->status = (bytes[4] & ItemFlag::Status) ? bytes + itemHeaderSize : nullptr;
+    out->status = DeclaredStatusSize(bytes) ? bytes + itemHeaderSize : nullptr;
     out->name = name;
     out->mountPoint = {};
     out->trashDirectory = {};
@@ -77,16 +77,12 @@ struct DirectoryFacts {
 
 // The facts that all items of one attribute query share, looked up once and only when an item
 // needs them: the share definitions, and whether the folder that holds the items is writable.
-// While one lives on a thread, AttributesOf there uses it; without one, each call looks afresh.
+// AttributesOf given one uses it; without one, each call looks afresh.
 class AttributeQueryScope {
 public:
-    AttributeQueryScope();
-    ~AttributeQueryScope();
+    AttributeQueryScope() = default;
     AttributeQueryScope(const AttributeQueryScope&) = delete;
     AttributeQueryScope& operator=(const AttributeQueryScope&) = delete;
-
-    // The innermost scope of this thread, or none.
-    static AttributeQueryScope* Current();
 
     bool IsShared(const std::string& path);
     bool DirectoryWritable(const std::string& directory);
@@ -96,7 +92,6 @@ public:
     int DirectoryFd(const std::string& directory) const;
 
 private:
-    AttributeQueryScope* outer;
     SharedFolders shares;
     const DirectoryFacts* facts = nullptr;
     std::string writableDirectory;
@@ -106,7 +101,8 @@ private:
 
 // The SFGAO bits of `requested` that hold; costly bits are looked at only when asked for. A
 // folder's READONLY and HASSUBFOLDER come from one status call.
-SFGAOF AttributesOf(const ItemRecord& record, const ItemParent& parent, SFGAOF requested);
+SFGAOF AttributesOf(const ItemRecord& record, const ItemParent& parent, SFGAOF requested,
+                    AttributeQueryScope* query = nullptr);
 SFGAOF DesktopAttributes(SFGAOF requested);
 
 // Column 0 order of two records of one folder, and of two lists record by record.

@@ -7,46 +7,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/shellapi/FileNameText.h"
+
 namespace {
 
 bool IsDigit(unsigned char byte) {
     return byte >= '0' && byte <= '9';
-}
-
-// The code point at `at` and its length; an invalid byte stands for itself in the escape range
-// that FileNameText uses, so it sorts after the letters and stays apart from them.
-char32_t DecodeAt(std::string_view text, size_t at, size_t* length) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    const unsigned char lead = byte(0);
-    *length = 1;
-    if (lead < 0x80)
-        return lead;
-    size_t count;
-    char32_t code;
-    if ((lead & 0xE0) == 0xC0) {
-        count = 2;
-        code = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        count = 3;
-        code = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        count = 4;
-        code = lead & 0x07;
-    } else {
-        return 0xDC00 + lead;
-    }
-    if (at + count > text.size())
-        return 0xDC00 + lead;
-    for (size_t i = 1; i < count; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return 0xDC00 + lead;
-        code = (code << 6) | (byte(i) & 0x3F);
-    }
-    static constexpr char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < minimum[count] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0xDC00 + lead;
-    *length = count;
-    return code;
 }
 
 unsigned char FoldAscii(unsigned char byte) {
@@ -160,8 +126,8 @@ int CompareEnds(std::string_view first, size_t i, std::string_view second, size_
         }
         size_t lengthA;
         size_t lengthB;
-        const char32_t ca = DecodeAt(first, i, &lengthA);
-        const char32_t cb = DecodeAt(second, j, &lengthB);
+        const char32_t ca = DecodeFileNameAt(first, i, &lengthA);
+        const char32_t cb = DecodeFileNameAt(second, j, &lengthB);
         if (ca != cb) {
             const char32_t fa = Fold(ca);
             const char32_t fb = Fold(cb);
@@ -372,7 +338,7 @@ bool AppendNaturalSortKey(std::string_view name, std::string* key) {
             ++at;
         } else {
             size_t length;
-            const char32_t code = DecodeAt(name, at, &length);
+            const char32_t code = DecodeFileNameAt(name, at, &length);
             folded = PutOrdered(folded, Fold(code));
             cased = PutOrdered(cased, code);
             at += length;

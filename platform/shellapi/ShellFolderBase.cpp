@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/shellapi/FileNameText.h"
+#include "platform/shellapi/FileSystemAccess.h"
 #include "platform/shellapi/ItemContextMenu.h"
 #include "platform/shellapi/ItemProperties.h"
 #include "platform/shellapi/NaturalOrder.h"
@@ -42,6 +44,42 @@ ULONG CShellFolderBase::Release() {
     return left;
 }
 
+HRESULT CShellFolderBase::ParseDisplayName(HWND, IBindCtx*, LPWSTR displayName, ULONG* eaten,
+                                           PIDLIST_RELATIVE* list, ULONG* attributes) {
+    if (!list)
+        return E_INVALIDARG;
+    *list = nullptr;
+    if (!displayName || !*displayName)
+        return E_INVALIDARG;
+    const std::u16string_view text(displayName);
+    std::string records;
+    const HRESULT result = ParseChildName(FileNameFromWide(text), &records);
+    if (FAILED(result))
+        return result;
+    *list = MakeIdList(records);
+    if (!*list)
+        return E_OUTOFMEMORY;
+    if (eaten)
+        *eaten = static_cast<ULONG>(text.size());
+    if (attributes)
+        *attributes = AttributesOfParsed(*list, *attributes);
+    return S_OK;
+}
+
+SFGAOF CShellFolderBase::AttributesOfParsed(PCUIDLIST_RELATIVE list, SFGAOF requested) {
+    ItemParent parent = ParentOfChildren();
+    const SHITEMID* last = LastRecord(list);
+    for (const SHITEMID* at = &list->mkid; at != last; at = NextRecord(at)) {
+        ItemRecord record;
+        if (ReadItemRecord(at, &record))
+            parent = ItemParent{ParentKind::Directory, JoinPath(parent.directory, record.name)};
+    }
+    ItemRecord record;
+    if (!last || !ReadItemRecord(last, &record))
+        return 0;
+    return AttributesOf(record, parent, requested);
+}
+
 HRESULT CShellFolderBase::BindToObject(PCUIDLIST_RELATIVE list, IBindCtx*, REFIID iid,
                                        void** object) {
     if (!object)
@@ -57,7 +95,7 @@ HRESULT CShellFolderBase::BindToObject(PCUIDLIST_RELATIVE list, IBindCtx*, REFII
         ItemRecord record;
         CShellFolderBase* next = nullptr;
         const HRESULT result =
-            ReadItemRecord(at, &record) ? current->BindChild(record, &next) : E_INVALIDARG;
+            ReadItemRecord(at, &record) ? current->BindHeldChild(record, &next) : E_INVALIDARG;
         current->Release();
         if (FAILED(result))
             return result;
@@ -120,7 +158,7 @@ HRESULT CShellFolderBase::FolderOfLastRecord(PCUIDLIST_RELATIVE list, CShellFold
             return S_OK;
         }
         CShellFolderBase* child = nullptr;
-        const HRESULT result = current->BindChild(*record, &child);
+        const HRESULT result = current->BindHeldChild(*record, &child);
         current->Release();
         if (FAILED(result))
             return result;
@@ -144,14 +182,14 @@ HRESULT CShellFolderBase::GetAttributesOf(UINT count, PCUITEMID_CHILD_ARRAY list
         if (first && RecordSize(NextRecord(first)) == 0) {
             if (!ReadRecordQuickly(first, &record))
                 return E_INVALIDARG;
-            common &= AttributesOfChild(record, requested);
+            common &= AttributesOfHeldChild(record, requested, query);
             continue;
         }
         CShellFolderBase* folder = nullptr;
         const HRESULT result = FolderOfLastRecord(lists[index], &folder, &record);
         if (FAILED(result))
             return result;
-        common &= folder->AttributesOfChild(record, requested);
+        common &= folder->AttributesOfHeldChild(record, requested, query);
         folder->Release();
     }
     *attributes = common;
@@ -218,7 +256,7 @@ HRESULT CShellFolderBase::GetDisplayNameOf(PCUITEMID_CHILD list, SHGDNF flags, S
         result = FolderOfLastRecord(list, &folder, &record);
         if (FAILED(result))
             return result;
-        result = folder->NameOfChild(record, flags, &text);
+        result = folder->Holds(record) ? folder->NameOfChild(record, flags, &text) : E_INVALIDARG;
         folder->Release();
     }
     if (FAILED(result))

@@ -1,10 +1,13 @@
 // StrRetToBufW: every STRRET kind into a caller's buffer. Narrow names (STRRET_OFFSET,
 // STRRET_CSTR) are file-name bytes, so they convert as file names do.
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/ShellApi.h"
+#include "platform/win/WindowWidgets.h"
 
 HRESULT StrRetToBufW(STRRET* name, PCUITEMID_CHILD list, LPWSTR buffer, UINT bufferLength) {
     if (!name)
@@ -40,9 +43,6 @@ HRESULT StrRetToBufW(STRRET* name, PCUITEMID_CHILD list, LPWSTR buffer, UINT buf
         buffer[0] = 0;
         return result;
     }
-    const size_t copied = text.size() < bufferLength - 1 ? text.size() : bufferLength - 1;
-    if (copied)
-        std::memcpy(buffer, text.data(), copied * sizeof(WCHAR));
-    buffer[copied] = 0;
+    CopyWideText(text, buffer, static_cast<int>(std::min<UINT>(bufferLength, INT_MAX)));
     return S_OK;
 }

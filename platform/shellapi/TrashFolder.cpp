@@ -26,27 +26,11 @@ std::string FindTrashedItemRecord(std::string_view inFolderName) {
     return {};
 }
 
-HRESULT CTrashFolder::ParseDisplayName(HWND, IBindCtx*, LPWSTR displayName, ULONG* eaten,
-                                       PIDLIST_RELATIVE* list, ULONG* attributes) {
-    if (!list)
-        return E_INVALIDARG;
-    *list = nullptr;
-    if (!displayName || !*displayName)
-        return E_INVALIDARG;
-    const std::u16string_view text(displayName);
-    const std::string record = FindTrashedItemRecord(FileNameFromWide(text));
+HRESULT CTrashFolder::ParseChildName(const std::string& name, std::string* records) {
+    const std::string record = FindTrashedItemRecord(name);
     if (record.empty())
         return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-    *list = MakeIdList(record);
-    if (!*list)
-        return E_OUTOFMEMORY;
-    if (eaten)
-        *eaten = static_cast<ULONG>(text.size());
-    if (attributes) {
-        ItemRecord parsed;
-        ReadItemRecord(&(*list)->mkid, &parsed);
-        *attributes = AttributesOf(parsed, ItemParent{ParentKind::Trash, {}}, *attributes);
-    }
+    records->append(record);
     return S_OK;
 }
 
@@ -71,15 +55,12 @@ HRESULT CTrashFolder::BindChild(const ItemRecord&, CShellFolderBase**) {
     return E_INVALIDARG;
 }
 
-SFGAOF CTrashFolder::AttributesOfChild(const ItemRecord& record, SFGAOF requested) {
-    if (record.kind != ItemKind::TrashEntry)
-        return 0;
-    return AttributesOf(record, ItemParent{ParentKind::Trash, {}}, requested);
+SFGAOF CTrashFolder::AttributesOfChild(const ItemRecord& record, SFGAOF requested,
+                                       AttributeQueryScope& query) {
+    return AttributesOf(record, ItemParent{ParentKind::Trash, {}}, requested, &query);
 }
 
 HRESULT CTrashFolder::NameOfChild(const ItemRecord& record, SHGDNF flags, std::u16string* name) {
-    if (record.kind != ItemKind::TrashEntry)
-        return E_INVALIDARG;
     if (flags & SHGDN_FORPARSING)
         *name = (flags & SHGDN_INFOLDER) ? InFolderParsingNameOf(record)
                                          : ParsingNameOf(record, ItemParent{ParentKind::Trash, {}});

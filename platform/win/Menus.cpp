@@ -242,10 +242,7 @@ int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int bufferLength, UINT 
     const std::u16string& text = object->items[static_cast<size_t>(index)].text;
     if (!buffer || bufferLength <= 0)
         return static_cast<int>(text.size());
-    const size_t copied = std::min(text.size(), static_cast<size_t>(bufferLength - 1));
-    text.copy(buffer, copied);
-    buffer[copied] = u'\0';
-    return static_cast<int>(copied);
+    return CopyWideText(text, buffer, bufferLength);
 }
 
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {

@@ -109,12 +109,7 @@ int GetClassNameW(HWND window, LPWSTR buffer, int bufferLength) {
 }
 
 std::shared_ptr<WindowClassRecord> FindWindowClass(LPCWSTR classNameOrAtom) {
-    std::shared_ptr<WindowClassRecord> record = Lookup(classNameOrAtom);
-    if (!record && classNameOrAtom) {
-        EnsureStandardControlClasses();
-        record = Lookup(classNameOrAtom);
-    }
-    return record;
+    return Lookup(classNameOrAtom);
 }
 
 std::u16string WideString(LPCWSTR text) {
@@ -125,7 +120,7 @@ QString QStringOfWide(LPCWSTR text) {
     return text ? QString::fromUtf16(text) : QString();
 }
 
-int CopyWideText(const std::u16string& text, LPWSTR buffer, int bufferLength) {
+int CopyWideText(std::u16string_view text, LPWSTR buffer, int bufferLength) {
     if (!buffer || bufferLength <= 0)
         return 0;
     const int count = std::min(static_cast<int>(text.size()), bufferLength - 1);

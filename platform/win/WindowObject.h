@@ -92,7 +92,7 @@ HWND WindowContainingWidget(const QWidget* widget);
 // The dialog a window belongs to: the nearest ancestor (or itself) made by the dialog code.
 HWND DialogOfWindow(HWND window);
 
-// Window class lookup by name or atom; registers the standard controls on first miss.
+// Window class lookup by name or atom.
 std::shared_ptr<WindowClassRecord> FindWindowClass(LPCWSTR classNameOrAtom);
 
 // The input filter that each window's widget gets (Input.cpp).
@@ -103,5 +103,3 @@ void ApplyFocusPolicy(WindowObject& window);
 // Text helpers.
 std::u16string WideString(LPCWSTR text);
 QString QStringOfWide(LPCWSTR text);
-// Copies into a buffer of bufferLength units (terminated, cut to fit); returns the units copied.
-int CopyWideText(const std::u16string& text, LPWSTR buffer, int bufferLength);

@@ -10,6 +10,7 @@
 #include "platform/framework/Exceptions.h"
 #include "platform/shellapi/ShellApi.h"
 #include "platform/win/MemoryApi.h"
+#include "platform/win/ResourceApi.h"
 #include "tests/shelllist/ShellListFixture.h"
 #include "tests/support/ForwardingFolder.h"
 
@@ -277,6 +278,37 @@ TEST_F(ShellListFillTest, AttachingAnExistingWindowSetsItUpAtOnce) {
     EXPECT_TRUE(IsWindow(window));
     EXPECT_EQ(SendMessageW(window, LVM_GETITEMCOUNT, 0, 0), 0);
     DestroyWindow(window);
+}
+
+// The titles are the owner's strings: other ids give other titles, none gives empty ones.
+TEST_F(ShellListFillTest, ColumnTitlesAreTheStringsTheOwnerNames) {
+    RegisterStringResource(4001, u"Nom");
+    RegisterStringResource(4002, u"Taille");
+    RegisterStringResource(4003, u"Type de fichier");
+    RegisterStringResource(4004, u"Modifi\u00e9");
+    const auto titles = [](CShellListCtrl& target) {
+        std::vector<std::u16string> texts;
+        for (int index = 0; index < 4; ++index) {
+            WCHAR title[64] = {};
+            LVCOLUMNW column{};
+            column.mask = LVCF_TEXT;
+            column.pszText = title;
+            column.cchTextMax = 64;
+            EXPECT_TRUE(target.GetColumn(index, &column));
+            texts.push_back(title);
+        }
+        return texts;
+    };
+    CShellListCtrl named;
+    named.SetColumnTitleIds({4001, 4002, 4003, 4004});
+    ASSERT_TRUE(named.Create(WS_CHILD | LVS_REPORT, RECT{0, 0, 100, 100}, &parent, 103));
+    EXPECT_EQ(titles(named), (std::vector<std::u16string>{u"Nom", u"Taille", u"Type de fichier",
+                                                          u"Modifi\u00e9"}));
+    CShellListCtrl untitled;
+    ASSERT_TRUE(untitled.Create(WS_CHILD | LVS_REPORT, RECT{0, 0, 100, 100}, &parent, 104));
+    EXPECT_EQ(titles(untitled), std::vector<std::u16string>(4));
+    named.DestroyWindow();
+    untitled.DestroyWindow();
 }
 
 TEST_F(ShellListFillTest, WithoutAShellManagerNothingIsShownAndCreationFails) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "platform/comctl/CommonControls.h"
 #include "tests/support/TestEnvironment.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         QApplication application(argc, argv);
+        // As the framework's start-up does for the program.
+        EnsureStandardControlClasses();
         result = RUN_ALL_TESTS();
     }
     RemoveTestEnvironment();

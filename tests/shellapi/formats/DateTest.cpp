@@ -509,7 +509,6 @@ TEST_F(DateTest, PatternsMatchTheLocalesFormatter) {
     for (const QLocale& locale : locales) {
         for (const char* format : formats) {
             const DateTimePattern pattern(locale, QString::fromUtf8(format));
-            EXPECT_EQ(pattern.IsCompiled(), std::strchr(format, 'z') == nullptr) << format;
             for (const SYSTEMTIME& time : times) {
                 DATE date = 0;
                 ASSERT_TRUE(SystemTimeToVariantTime(&time, &date));
@@ -520,6 +519,24 @@ TEST_F(DateTest, PatternsMatchTheLocalesFormatter) {
                 EXPECT_EQ(text, WideOf(locale.toString(WallTime(time), QString::fromUtf8(format))))
                     << locale.name().toStdString() << " '" << format << "' " << Show(time);
             }
+        }
+    }
+}
+
+// Milliseconds, which the short date never shows, and the zone name: as the formatter writes
+// them for a time without a zone.
+TEST_F(DateTest, FractionsAndZonesMatchTheLocalesFormatter) {
+    const QLocale locales[] = {QLocale::c(), QLocale(QLocale::Arabic, QLocale::Egypt)};
+    for (const QLocale& locale : locales) {
+        const DateTimePattern pattern(locale, u"s.z|zz|zzz|zzzz|t|tt");
+        for (const unsigned millisecond : {0u, 7u, 40u, 100u, 123u, 500u, 999u}) {
+            const CivilDateTime parts{2023, 1, 5, 14, 3, 9, millisecond, 4};
+            std::u16string text;
+            pattern.Append(parts, text);
+            const QDateTime time(QDate(2023, 1, 5), QTime(14, 3, 9, static_cast<int>(millisecond)),
+                                 Qt::UTC);
+            EXPECT_EQ(text, WideOf(locale.toString(time, u"s.z|zz|zzz|zzzz|t|tt")))
+                << locale.name().toStdString() << ' ' << millisecond;
         }
     }
 }

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <tuple>
 
+#include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/ItemIdFormat.h"
 #include "platform/shellapi/ItemProperties.h"
 #include "platform/shellapi/NaturalOrder.h"
@@ -62,38 +64,43 @@ bool IsDigit(unsigned char byte) {
     return byte >= '0' && byte <= '9';
 }
 
+// The well-formed UTF-8 sequences as the Unicode standard tables them: the lead byte fixes the
+// length and the range of the second byte; later bytes are 80..BF. A byte that starts none
+// stands for itself as U+DC80..U+DCFF.
 char32_t DecodeAt(std::string_view text, size_t at, size_t* length) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    const unsigned char lead = byte(0);
+    struct Form {
+        unsigned char leadLow, leadHigh, secondLow, secondHigh;
+        size_t length;
+    };
+    static constexpr Form forms[] = {
+        {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3}, {0xE1, 0xEC, 0x80, 0xBF, 3},
+        {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3}, {0xF0, 0xF0, 0x90, 0xBF, 4},
+        {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+    };
+    const std::string_view rest = text.substr(at);
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(rest[i]); };
     *length = 1;
-    if (lead < 0x80)
-        return lead;
-    size_t count;
-    char32_t code;
-    if ((lead & 0xE0) == 0xC0) {
-        count = 2;
-        code = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        count = 3;
-        code = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        count = 4;
-        code = lead & 0x07;
-    } else {
-        return 0xDC00 + lead;
+    if (byte(0) < 0x80)
+        return byte(0);
+    for (const Form& form : forms) {
+        if (byte(0) < form.leadLow || byte(0) > form.leadHigh)
+            continue;
+        if (rest.size() < form.length || byte(1) < form.secondLow || byte(1) > form.secondHigh)
+            break;
+        bool continued = true;
+        for (size_t i = 2; i < form.length; ++i)
+            continued = continued && byte(i) >= 0x80 && byte(i) <= 0xBF;
+        if (!continued)
+            break;
+        // Each byte's payload: the bits below its marker bits.
+        const unsigned leadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
+        char32_t code = byte(0) & leadBits[form.length];
+        for (size_t i = 1; i < form.length; ++i)
+            code = code * 64 + (byte(i) - 0x80);
+        *length = form.length;
+        return code;
     }
-    if (at + count > text.size())
-        return 0xDC00 + lead;
-    for (size_t i = 1; i < count; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return 0xDC00 + lead;
-        code = (code << 6) | (byte(i) & 0x3F);
-    }
-    static constexpr char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < minimum[count] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0xDC00 + lead;
-    *length = count;
-    return code;
+    return 0xDC00 + byte(0);
 }
 
 char32_t Fold(char32_t code) {
@@ -173,6 +180,34 @@ int Compare(std::string_view first, std::string_view second) {
 }
 
 } // namespace reference
+
+// The one decoder of file names reads every sequence as the standard's table does: all pairs,
+// and every lead byte with every second byte and the edges of the continuation range after it.
+TEST(NaturalOrder, DecodesUtf8AsTheStandardTablesIt) {
+    const unsigned char edges[] = {0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF};
+    std::vector<std::string> samples;
+    for (unsigned lead = 0; lead < 256; ++lead) {
+        for (unsigned second = 0; second < 256; ++second) {
+            const std::string pair{static_cast<char>(lead), static_cast<char>(second)};
+            samples.push_back(pair);
+            if (lead < 0xE0)
+                continue;
+            for (unsigned char third : edges) {
+                samples.push_back(pair + static_cast<char>(third));
+                for (unsigned char fourth : edges)
+                    samples.push_back(pair + static_cast<char>(third) + static_cast<char>(fourth));
+            }
+        }
+        samples.push_back(std::string(1, static_cast<char>(lead)));
+    }
+    for (const std::string& sample : samples) {
+        size_t expectedLength = 0;
+        size_t length = 0;
+        const char32_t expected = reference::DecodeAt(sample, 0, &expectedLength);
+        ASSERT_EQ(DecodeFileNameAt(sample, 0, &length), expected) << testing::PrintToString(sample);
+        ASSERT_EQ(length, expectedLength) << testing::PrintToString(sample);
+    }
+}
 
 TEST(NaturalOrder, MatchesTheReferenceOverRandomAndAwkwardNames) {
     for (const auto& [first, second] : NameOrderPairs()) {
@@ -271,7 +306,7 @@ TEST_F(CompareIdsTest, MultiRecordListsCompareRecordByRecord) {
 // shortcuts for entries must agree with.
 namespace reference {
 
-// A record's bytes as if it carried no status block.
+// A record's bytes as if it carried no status block (one of this namespace's entries).
 std::string WithoutStatus(const SHITEMID* record) {
     const auto* bytes = reinterpret_cast<const BYTE*>(record);
     std::string out(reinterpret_cast<const char*>(bytes), RecordSize(record));
@@ -311,10 +346,16 @@ int CompareRecord(const SHITEMID* first, const SHITEMID* second) {
             return a.IsFolder() ? -1 : 1;
         if (const int names = CompareNaturalNames(a.name, b.name))
             return Sign(names);
-        if (a.kind != b.kind)
-            return a.kind < b.kind ? -1 : 1;
+        // Then everything else the records say, but not the status a listing captured.
+        const auto facts = [](const ItemRecord& record) {
+            return std::make_tuple(record.kind, record.flags, record.special, record.name,
+                                   record.mountPoint, record.trashDirectory, record.trashFileName);
+        };
+        return facts(a) < facts(b) ? -1 : (facts(b) < facts(a) ? 1 : 0);
     }
-    return Sign(WithoutStatus(first).compare(WithoutStatus(second)));
+    const std::string_view aBytes(reinterpret_cast<const char*>(first), RecordSize(first));
+    const std::string_view bBytes(reinterpret_cast<const char*>(second), RecordSize(second));
+    return Sign(aBytes.compare(bBytes));
 }
 
 int CompareLists(PCUIDLIST_RELATIVE first, PCUIDLIST_RELATIVE second) {
@@ -392,6 +433,18 @@ TEST_F(CompareIdsTest, ShortcutsAgreeWithThePlainOrderOverAwkwardRecords) {
                 << i << " vs " << j;
             ASSERT_EQ(Sign(CompareItemLists(lists[i].get(), lists[j].get())), expected)
                 << i << " vs " << j;
+            // Equal only where the lists are the same but for a captured status.
+            const auto bytes = [](const IdList& list) {
+                std::string all;
+                for (const SHITEMID* at = &list.get()->mkid; RecordSize(at); at = NextRecord(at)) {
+                    ItemRecord record;
+                    all += ReadItemRecord(at, &record)
+                               ? reference::WithoutStatus(at)
+                               : std::string(reinterpret_cast<const char*>(at), RecordSize(at));
+                }
+                return all;
+            };
+            ASSERT_EQ(expected == 0, bytes(lists[i]) == bytes(lists[j])) << i << " vs " << j;
         }
     }
 }
