@@ -23,15 +23,6 @@ namespace {
 constexpr int kDefaultColumnWidth = 100;
 constexpr int kIconMargin = 3;
 
-int CopyText(std::u16string_view text, LPWSTR buffer, int bufferLength) {
-    if (!buffer || bufferLength <= 0)
-        return 0;
-    const int count = std::min(static_cast<int>(text.size()), bufferLength - 1);
-    std::copy_n(text.data(), count, buffer);
-    buffer[count] = u'\0';
-    return count;
-}
-
 int CopyText(const ListCellText& text, LPWSTR buffer, int bufferLength) {
     if (!buffer || bufferLength <= 0)
         return 0;
@@ -41,24 +32,10 @@ int CopyText(const ListCellText& text, LPWSTR buffer, int bufferLength) {
     return count;
 }
 
-// Four units a step: a fill measures four short texts a row.
-size_t LengthOf(const char16_t* text) {
-    for (const char16_t* at = text;; at += 4) {
-        if (!at[0])
-            return static_cast<size_t>(at - text);
-        if (!at[1])
-            return static_cast<size_t>(at - text) + 1;
-        if (!at[2])
-            return static_cast<size_t>(at - text) + 2;
-        if (!at[3])
-            return static_cast<size_t>(at - text) + 3;
-    }
-}
-
 std::u16string_view TextOf(LPCWSTR text) {
     if (!text || text == LPSTR_TEXTCALLBACKW)
         return {};
-    return std::u16string_view(text, LengthOf(text));
+    return std::u16string_view(text);
 }
 
 COLORREF ColourRef(const QColor& colour) {
@@ -172,7 +149,7 @@ BOOL ListViewState::GetHeaderItem(int index, HDITEMW& item) const {
     if (!column)
         return FALSE;
     if (item.mask & HDI_TEXT)
-        CopyText(column->title, item.pszText, item.cchTextMax);
+        CopyWideText(column->title, item.pszText, item.cchTextMax);
     if (item.mask & HDI_WIDTH)
         item.cxy = column->width;
     if (item.mask & HDI_FORMAT)
@@ -624,7 +601,7 @@ BOOL ListViewState::GetColumn(int index, LVCOLUMNW* info) const {
     if (info->mask & LVCF_WIDTH)
         info->cx = column->width;
     if (info->mask & LVCF_TEXT)
-        CopyText(column->title, info->pszText, info->cchTextMax);
+        CopyWideText(column->title, info->pszText, info->cchTextMax);
     if (info->mask & LVCF_SUBITEM)
         info->iSubItem = column->subItem;
     return TRUE;
