@@ -121,6 +121,7 @@ std::string MakeFileFolder(int count, int folders) {
         std::abort();
     const std::string folder = root + "/files";
     std::filesystem::create_directories(folder);
+    std::filesystem::create_directory(root + "/empty");
     const char* stems[] = {"report ", "IMG_", "notes-", "Track ", "data"};
     const char* suffixes[] = {".txt", ".jpg", ".png", ".pdf", ".tar.gz", ".cpp", ".mp3", ""};
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);

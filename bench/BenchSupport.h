@@ -27,7 +27,8 @@ cpu_set_t PinToOneCpu();
 void RestoreCpus(const cpu_set_t& mask);
 
 // A new temporary root holding "files": `count` files with numbered names of mixed stems and
-// extensions, sizes and modification times spread per file, then `folders` subfolders.
+// extensions, sizes and modification times spread per file, then `folders` subfolders; and
+// "empty", an empty folder that a list shows between timed shows.
 // Returns the root; the caller removes it.
 std::string MakeFileFolder(int count, int folders);
 

@@ -160,7 +160,6 @@ int main(int argc, char** argv) {
     EnsureStandardControlClasses();
     const std::string folder = root + "/files";
     const std::string empty = root + "/empty";
-    std::filesystem::create_directory(empty);
     PlainListing(folder);
 
     Figures figures;

@@ -76,7 +76,6 @@ int main(int argc, char** argv) {
     const std::string folder = root + "/files";
     const std::u16string folderText = WideFromFileName(folder);
     const std::string empty = root + "/empty";
-    std::filesystem::create_directory(empty);
     const std::u16string emptyText = WideFromFileName(empty);
 
     auto* manager = new CShellManager;
