@@ -11,3 +11,7 @@ void SetDiskByLabelRoot(const std::string& path);  // /dev/disk/by-label
 void SetUserSharesRoot(const std::string& path);   // /var/lib/samba/usershares
 // All of the above back to the system's files.
 void ResetNamespaceSources();
+
+// The locale whose collation orders names, named as LC_COLLATE names it ("de_DE.UTF-8", "C"); an
+// empty name goes back to the environment's. Not while another thread compares names.
+void SetNameCollationLocale(const std::string& locale);

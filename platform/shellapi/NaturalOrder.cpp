@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/shellapi/FileNameText.h"
+#include "platform/shellapi/NameCollation.h"
 
 namespace {
 
@@ -142,11 +143,9 @@ int CompareEnds(std::string_view first, size_t i, std::string_view second, size_
     return CompareEnds(first, i, second, j, cased);
 }
 
-} // namespace
-
 // One walk decides all three orders: the first folded difference decides; the first difference
 // in case, seen on the way, breaks a folded tie; the bytes break the rest (leading zeros).
-int CompareNaturalNames(std::string_view first, std::string_view second) {
+int CompareInCodePointOrder(std::string_view first, std::string_view second) {
     // The shared bytes compare equal in every order; the walk starts where they end, or where a
     // step that may go on past them begins.
     size_t i = SharedLength(first, second);
@@ -193,12 +192,18 @@ int CompareNaturalNames(std::string_view first, std::string_view second) {
     return CompareEnds(first, i, second, j, cased);
 }
 
-namespace {
+} // namespace
 
-// Code points and counts in the order-keeping form of UTF-8 (any value below 2^21): a longer
-// form always has a greater lead byte, so the bytes order as the values do and no form is
-// another's prefix.
-char* PutOrdered(char* out, char32_t value) {
+int CompareNaturalNames(std::string_view first, std::string_view second) {
+    if (const NameCollation* collation = NameCollation::Active()) {
+        int result;
+        if (collation->Compare(first, second, &result))
+            return result;
+    }
+    return CompareInCodePointOrder(first, second);
+}
+
+char* PutOrderedNumber(char* out, char32_t value) {
     if (value < 0x80) {
         *out++ = static_cast<char>(value);
     } else if (value < 0x800) {
@@ -216,6 +221,8 @@ char* PutOrdered(char* out, char32_t value) {
     }
     return out;
 }
+
+namespace {
 
 constexpr size_t largestKeyedRun = 0x1FFFFF;
 
@@ -250,8 +257,6 @@ size_t FirstMarkedByte(std::uint64_t marks) {
     return static_cast<size_t>(std::countr_zero(marks)) / 8;
 }
 
-} // namespace
-
 // The key holds the walk's three orders one after the other, each deciding only where the
 // earlier ones tie:
 //   folded: per step a token: a digit run as '0', its count of significant digits and those
@@ -263,7 +268,7 @@ size_t FirstMarkedByte(std::uint64_t marks) {
 //           folded tokens tie the steps line up, so the first difference is the walk's first
 //           difference in case.
 //   bytes:  the name itself; what ties before differs only in leading zeros.
-bool AppendNaturalSortKey(std::string_view name, std::string* key) {
+bool AppendCodePointSortKey(std::string_view name, std::string* key) {
     const size_t size = name.size();
     const char* const text = name.data();
     const bool words = wordSteps && size >= sizeof(std::uint64_t);
@@ -320,7 +325,7 @@ bool AppendNaturalSortKey(std::string_view name, std::string* key) {
                 return false;
             }
             *folded++ = '0';
-            folded = PutOrdered(folded, static_cast<char32_t>(count));
+            folded = PutOrderedNumber(folded, static_cast<char32_t>(count));
             if (words && count > 0 && count <= sizeof(std::uint64_t)) {
                 const std::uint64_t digits = WordAt(text, size, significant);
                 std::memcpy(folded, &digits, sizeof digits);
@@ -339,8 +344,8 @@ bool AppendNaturalSortKey(std::string_view name, std::string* key) {
         } else {
             size_t length;
             const char32_t code = DecodeFileNameAt(name, at, &length);
-            folded = PutOrdered(folded, Fold(code));
-            cased = PutOrdered(cased, code);
+            folded = PutOrderedNumber(folded, Fold(code));
+            cased = PutOrderedNumber(cased, code);
             at += length;
         }
     }
@@ -352,4 +357,12 @@ bool AppendNaturalSortKey(std::string_view name, std::string* key) {
     out += size;
     key->resize(start + static_cast<size_t>(out - begin));
     return true;
+}
+
+} // namespace
+
+bool AppendNaturalSortKey(std::string_view name, std::string* key) {
+    if (const NameCollation* collation = NameCollation::Active())
+        return collation->AppendKey(name, key);
+    return AppendCodePointSortKey(name, key);
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/shellapi/NamespaceTestHooks.h"
 #include "platform/shellapi/ShellDiagnostics.h"
 #include "platform/shellapi/TaskAllocator.h"
 #include "platform/win/MemoryApi.h"
@@ -173,4 +174,7 @@ void PrepareTestEnvironment() {
         if (!getenv("QT_QPA_PLATFORM"))
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    // Names in the code-point order unless a test picks a collation: expected orders must not
+    // depend on the locale of the machine that runs the tests.
+    SetNameCollationLocale("C");
 }
