@@ -29,6 +29,18 @@ struct NameCollation::Tables {
     // The elements of ASCII code point c: asciiElements[asciiStart[c] .. asciiStart[c + 1]).
     std::uint16_t asciiStart[129] = {};
     std::vector<std::uint32_t> asciiElements;
+    // The weights of the ASCII code points that have one element of a primary weight that counts
+    // (most), ready to write: names are mostly ASCII.
+    struct AsciiWeights {
+        std::uint8_t primaryLength = 0; // 0: not such a code point
+        char primary[2] = {};
+        std::uint8_t secondary = 0;
+        std::uint8_t tertiary = 0;
+        // Common secondary and tertiary weights, and no contraction begins with it: a lowercase
+        // letter or a mark in most languages, which only writes its primary weight.
+        bool plain = false;
+    };
+    AsciiWeights asciiWeights[128];
     // The code points that begin a contraction (or a context of a following one) and the first
     // two code points of each such contraction.
     std::vector<std::uint64_t> bmpStarts = std::vector<std::uint64_t>(0x10000 / 64);
@@ -246,9 +258,25 @@ NameCollation* NameCollation::Open(const std::string& locale) {
         status = U_ZERO_ERROR;
         FindReorderedLeads(collator, iterator, tables.get());
     }
+    for (char32_t code = 0; code < 0x80; ++code) {
+        if (tables->asciiStart[code + 1] - tables->asciiStart[code] != 1)
+            continue;
+        const std::uint32_t element = tables->asciiElements[tables->asciiStart[code]];
+        const std::uint32_t primary = element & 0xFFFF0000;
+        if ((element & 0xC0) == 0xC0 || primary == 0 ||
+            (tables->variableTop && primary <= tables->variableTop))
+            continue;
+        Tables::AsciiWeights& weights = tables->asciiWeights[code];
+        for (const unsigned byte : {tables->Lead(element), (element >> 16) & 0xFF})
+            if (byte)
+                weights.primary[weights.primaryLength++] = static_cast<char>(byte);
+        weights.secondary = static_cast<std::uint8_t>((element >> 8) & 0xFF);
+        weights.tertiary = static_cast<std::uint8_t>(tables->Tertiary(element));
+    }
     const std::uint32_t letter = tables->asciiElements[tables->asciiStart['a']];
     tables->commonSecondary = (letter >> 8) & 0xFF;
     tables->commonTertiary = tables->Tertiary(letter);
+    // After the contractions are known (below): which ASCII code points are plain.
     for (size_t at = tables->asciiStart['0']; at < tables->asciiStart['0' + 1]; ++at) {
         const std::uint32_t element = tables->asciiElements[at];
         for (const unsigned byte : {tables->Lead(element), (element >> 16) & 0xFF})
@@ -280,6 +308,13 @@ NameCollation* NameCollation::Open(const std::string& locale) {
     }
     uset_close(contractions);
     ucol_closeElements(iterator);
+    for (char32_t code = 0; code < 0x80; ++code) {
+        Tables::AsciiWeights& weights = tables->asciiWeights[code];
+        weights.plain = weights.primaryLength && !(code >= '0' && code <= '9') &&
+                        weights.secondary == tables->commonSecondary &&
+                        weights.tertiary == tables->commonTertiary &&
+                        !tables->StartsContraction(code);
+    }
     return new NameCollation(collator, tables.release());
 }
 
@@ -406,6 +441,25 @@ bool NameCollation::AppendKey(std::string_view name, std::string* key) const {
         char32_t previous = 0;
         while (at < size) {
             const auto byte = static_cast<unsigned char>(name[at]);
+            if (byte < 0x80 && table.asciiWeights[byte].plain &&
+                !(previous && table.StartsContraction(previous))) {
+                // A stretch of plain ASCII: primary weights only, common weights counted.
+                const size_t from = at;
+                do {
+                    const Tables::AsciiWeights& weights =
+                        table.asciiWeights[static_cast<unsigned char>(name[at])];
+                    key->push_back(weights.primary[0]);
+                    if (weights.primaryLength == 2)
+                        key->push_back(weights.primary[1]);
+                    ++at;
+                } while (at < size && static_cast<unsigned char>(name[at]) < 0x80 &&
+                         table.asciiWeights[static_cast<unsigned char>(name[at])].plain);
+                levels.commonSecondaries += at - from;
+                levels.commonTertiaries += at - from;
+                levels.skipping = false;
+                previous = static_cast<unsigned char>(name[at - 1]);
+                continue;
+            }
             char32_t code;
             if (byte < 0x80) {
                 if (byte >= '0' && byte <= '9')
@@ -414,8 +468,20 @@ bool NameCollation::AppendKey(std::string_view name, std::string* key) const {
                     return fail();
                 code = byte;
                 length = 1;
-                for (size_t k = table.asciiStart[byte]; k < table.asciiStart[byte + 1]; ++k)
-                    put(table.asciiElements[k]);
+                const Tables::AsciiWeights& weights = table.asciiWeights[byte];
+                if (weights.primaryLength) {
+                    key->push_back(weights.primary[0]);
+                    if (weights.primaryLength == 2)
+                        key->push_back(weights.primary[1]);
+                    levels.skipping = false;
+                    PutWeight(&levels.secondary, &levels.commonSecondaries, weights.secondary,
+                              table.commonSecondary);
+                    PutWeight(&levels.tertiary, &levels.commonTertiaries, weights.tertiary,
+                              table.commonTertiary);
+                } else {
+                    for (size_t k = table.asciiStart[byte]; k < table.asciiStart[byte + 1]; ++k)
+                        put(table.asciiElements[k]);
+                }
             } else {
                 code = DecodeFileNameAt(name, at, &length);
                 if (u_charType(static_cast<UChar32>(code)) == U_DECIMAL_DIGIT_NUMBER)
