@@ -43,9 +43,9 @@ int ScrambledOrder(LPARAM first, LPARAM second, LPARAM) {
 }
 
 std::vector<std::string> WordNames(int count) {
-    const char* words[] = {"Überprüfung ", "Ärger-", "Straße ", "élève_", "Café ",
-                           "naïve ",       "Größe ", "façade ", "smörgåsbord ", "año ",
-                           "Привет ",      "Документ ", "Ελληνικά ", "Ζωή ", "Öffnung "};
+    const char* words[] = {"Überprüfung ", "Ärger-",    "Straße ",   "élève_",       "Café ",
+                           "naïve ",       "Größe ",    "façade ",   "smörgåsbord ", "año ",
+                           "Привет ",      "Документ ", "Ελληνικά ", "Ζωή ",         "Öffnung "};
     const char* suffixes[] = {".txt", ".jpg", ".odt", ".pdf", ""};
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i)
@@ -99,8 +99,8 @@ void Measure(CShellListCtrl& list, std::vector<Setting>& settings, const std::st
                 shown = setting.folder;
             }
             list.SortItems(&ScrambledOrder, 0);
-            setting.sort = std::min(setting.sort,
-                                    BestSeconds(1, [&] { list.SortByColumn(0, TRUE, FALSE); }));
+            setting.sort =
+                std::min(setting.sort, BestSeconds(1, [&] { list.SortByColumn(0, TRUE, FALSE); }));
             if (run == 0)
                 CheckSorted(list, setting);
             std::string keys;
@@ -153,8 +153,7 @@ int main(int argc, char** argv) {
     std::printf("                            Name sort, all CPUs (one CPU)    keys alone\n");
     for (size_t at = 0; at < all.size(); ++at)
         std::printf("%-24s %8.1f ms (%.1f ms)           %6.1f ms (%.1f ms)\n", all[at].label,
-                    all[at].sort * 1e3, one[at].sort * 1e3, all[at].keys * 1e3,
-                    one[at].keys * 1e3);
+                    all[at].sort * 1e3, one[at].sort * 1e3, all[at].keys * 1e3, one[at].keys * 1e3);
     std::printf("ASCII, German x C order:     %5.2f (%.2f); target about 1\n",
                 all[1].sort / all[0].sort, one[1].sort / one[0].sort);
     std::printf("words x ASCII, German:       %5.2f (%.2f); target <= 2\n",

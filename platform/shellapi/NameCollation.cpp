@@ -30,7 +30,8 @@ struct NameCollation::Tables {
     std::uint16_t asciiStart[129] = {};
     std::vector<std::uint32_t> asciiElements;
     // The weights of the ASCII code points that have one element of a primary weight that counts
-    // (most), ready to write: names are mostly ASCII.
+    // (most): a stretch of plain ones, the most common text in names, writes only its primary
+    // weights.
     struct AsciiWeights {
         std::uint8_t primaryLength = 0; // 0: not such a code point
         char primary[2] = {};
@@ -57,7 +58,7 @@ struct NameCollation::Tables {
     std::uint8_t reorderedLeadByte[256] = {};
     // Where spaces and punctuation are ignorable (Thai), the largest primary weight that is.
     std::uint32_t variableTop = 0;
-    bool backwardSecondary = false; // accents compared from the end (Canadian French)
+    bool backwardSecondary = false;          // accents compared from the end (Canadian French)
     UColAttributeValue caseFirst = UCOL_OFF; // off: the case bits do not count
 
     bool StartsContraction(char32_t code) const {
@@ -137,8 +138,8 @@ struct Levels {
         bool skipping;
     };
     Mark Here() const {
-        return {primary->size(), secondary.size(), tertiary.size(), commonSecondaries,
-                commonTertiaries, skipping};
+        return {primary->size(),   secondary.size(), tertiary.size(),
+                commonSecondaries, commonTertiaries, skipping};
     }
     void BackTo(const Mark& mark) {
         primary->resize(mark.primary);
@@ -227,37 +228,25 @@ void FindReorderedLeads(UCollator* collator, UCollationElements* iterator,
 
 } // namespace
 
-NameCollation* NameCollation::Open(const std::string& locale) {
-    UErrorCode status = U_ZERO_ERROR;
-    UCollator* collator = ucol_open(locale.c_str(), &status);
-    if (U_FAILURE(status))
-        return nullptr;
-    auto tables = std::make_unique<Tables>();
-    tables->backwardSecondary =
-        ucol_getAttribute(collator, UCOL_FRENCH_COLLATION, &status) == UCOL_ON;
-    tables->caseFirst = ucol_getAttribute(collator, UCOL_CASE_FIRST, &status);
-    if (ucol_getAttribute(collator, UCOL_ALTERNATE_HANDLING, &status) == UCOL_SHIFTED)
-        tables->variableTop = ucol_getVariableTop(collator, &status);
-    UCollationElements* iterator = ucol_openElements(collator, nullptr, 0, &status);
-    USet* contractions = uset_openEmpty();
-    ucol_getContractionsAndExpansions(collator, contractions, nullptr, true, &status);
-    if (U_FAILURE(status)) {
-        uset_close(contractions);
-        if (iterator)
-            ucol_closeElements(iterator);
-        ucol_close(collator);
-        return nullptr;
-    }
+namespace {
+
+void ReadAsciiWeights(UCollationElements* iterator, NameCollation::Tables* tables) {
     std::u16string text;
     for (char32_t code = 0; code < 0x80; ++code) {
         text.assign(1, static_cast<char16_t>(code));
         AppendElements(iterator, text, &tables->asciiElements);
         tables->asciiStart[code + 1] = static_cast<std::uint16_t>(tables->asciiElements.size());
     }
-    if (ucol_getReorderCodes(collator, nullptr, 0, &status) > 0 || status == U_BUFFER_OVERFLOW_ERROR) {
-        status = U_ZERO_ERROR;
-        FindReorderedLeads(collator, iterator, tables.get());
-    }
+    const auto primaryBytes = [&](std::uint32_t element, std::string* out) {
+        for (const unsigned byte : {tables->Lead(element), (element >> 16) & 0xFF})
+            if (byte)
+                out->push_back(static_cast<char>(byte));
+    };
+    const std::uint32_t letter = tables->asciiElements[tables->asciiStart['a']];
+    tables->commonSecondary = (letter >> 8) & 0xFF;
+    tables->commonTertiary = tables->Tertiary(letter);
+    for (size_t at = tables->asciiStart['0']; at < tables->asciiStart['0' + 1]; ++at)
+        primaryBytes(tables->asciiElements[at], &tables->digitMarker);
     for (char32_t code = 0; code < 0x80; ++code) {
         if (tables->asciiStart[code + 1] - tables->asciiStart[code] != 1)
             continue;
@@ -266,32 +255,32 @@ NameCollation* NameCollation::Open(const std::string& locale) {
         if ((element & 0xC0) == 0xC0 || primary == 0 ||
             (tables->variableTop && primary <= tables->variableTop))
             continue;
-        Tables::AsciiWeights& weights = tables->asciiWeights[code];
-        for (const unsigned byte : {tables->Lead(element), (element >> 16) & 0xFF})
-            if (byte)
-                weights.primary[weights.primaryLength++] = static_cast<char>(byte);
+        std::string bytes;
+        primaryBytes(element, &bytes);
+        NameCollation::Tables::AsciiWeights& weights = tables->asciiWeights[code];
+        weights.primaryLength = static_cast<std::uint8_t>(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), weights.primary);
         weights.secondary = static_cast<std::uint8_t>((element >> 8) & 0xFF);
         weights.tertiary = static_cast<std::uint8_t>(tables->Tertiary(element));
+        weights.plain =
+            !(code >= '0' && code <= '9') && weights.secondary == tables->commonSecondary &&
+            weights.tertiary == tables->commonTertiary && !tables->StartsContraction(code);
     }
-    const std::uint32_t letter = tables->asciiElements[tables->asciiStart['a']];
-    tables->commonSecondary = (letter >> 8) & 0xFF;
-    tables->commonTertiary = tables->Tertiary(letter);
-    // After the contractions are known (below): which ASCII code points are plain.
-    for (size_t at = tables->asciiStart['0']; at < tables->asciiStart['0' + 1]; ++at) {
-        const std::uint32_t element = tables->asciiElements[at];
-        for (const unsigned byte : {tables->Lead(element), (element >> 16) & 0xFF})
-            if (byte)
-                tables->digitMarker.push_back(static_cast<char>(byte));
-    }
-    UChar item[64];
-    for (int32_t index = 0, count = uset_getItemCount(contractions); index < count; ++index) {
+}
+
+void ReadContractions(UCollator* collator, NameCollation::Tables* tables, UErrorCode* status) {
+    USet* contractions = uset_openEmpty();
+    ucol_getContractionsAndExpansions(collator, contractions, nullptr, true, status);
+    UChar item[256];
+    for (int32_t index = 0, count = uset_getItemCount(contractions);
+         U_SUCCESS(*status) && index < count; ++index) {
         UChar32 first;
         UChar32 last;
         UErrorCode itemStatus = U_ZERO_ERROR;
         const int32_t length =
-            uset_getItem(contractions, index, &first, &last, item, 64, &itemStatus);
+            uset_getItem(contractions, index, &first, &last, item, 256, &itemStatus);
         if (U_FAILURE(itemStatus) || length < 2)
-            continue; // a range of single code points, or a string too long to matter
+            continue; // a range of single code points
         int32_t at = 0;
         UChar32 start;
         UChar32 next;
@@ -307,20 +296,44 @@ NameCollation* NameCollation::Open(const std::string& locale) {
                                         static_cast<std::uint32_t>(next));
     }
     uset_close(contractions);
-    ucol_closeElements(iterator);
-    for (char32_t code = 0; code < 0x80; ++code) {
-        Tables::AsciiWeights& weights = tables->asciiWeights[code];
-        weights.plain = weights.primaryLength && !(code >= '0' && code <= '9') &&
-                        weights.secondary == tables->commonSecondary &&
-                        weights.tertiary == tables->commonTertiary &&
-                        !tables->StartsContraction(code);
-    }
-    return new NameCollation(collator, tables.release());
 }
+
+} // namespace
+
+NameCollation* NameCollation::Open(const std::string& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open(locale.c_str(), &status);
+    if (U_FAILURE(status))
+        return nullptr;
+    auto tables = std::make_unique<Tables>();
+    tables->backwardSecondary =
+        ucol_getAttribute(collator, UCOL_FRENCH_COLLATION, &status) == UCOL_ON;
+    tables->caseFirst = ucol_getAttribute(collator, UCOL_CASE_FIRST, &status);
+    if (ucol_getAttribute(collator, UCOL_ALTERNATE_HANDLING, &status) == UCOL_SHIFTED)
+        tables->variableTop = ucol_getVariableTop(collator, &status);
+    UCollationElements* iterator = ucol_openElements(collator, nullptr, 0, &status);
+    ReadContractions(collator, tables.get(), &status);
+    if (U_SUCCESS(status)) {
+        // A preflight: the count of reorder codes, with an overflow when there are some.
+        UErrorCode reorderStatus = U_ZERO_ERROR;
+        if (ucol_getReorderCodes(collator, nullptr, 0, &reorderStatus) > 0)
+            FindReorderedLeads(collator, iterator, tables.get());
+        ReadAsciiWeights(iterator, tables.get());
+    }
+    if (iterator)
+        ucol_closeElements(iterator);
+    if (U_FAILURE(status)) {
+        ucol_close(collator);
+        return nullptr;
+    }
+    return new NameCollation(collator, std::move(tables));
+}
+
+NameCollation::NameCollation(UCollator* collator, std::unique_ptr<Tables> tables)
+    : collator(collator), tables(std::move(tables)) {}
 
 NameCollation::~NameCollation() {
     ucol_close(collator);
-    delete tables;
 }
 
 bool NameCollation::AppendKey(std::string_view name, std::string* key) const {
@@ -428,7 +441,9 @@ bool NameCollation::AppendKey(std::string_view name, std::string* key) const {
                 return fail();
             key->append(table.digitMarker);
             char count[4];
-            key->append(count, PutOrderedNumber(count, static_cast<char32_t>(cache.digits.size() + 1)));
+            const char* const countEnd =
+                PutOrderedNumber(count, static_cast<char32_t>(cache.digits.size() + 1));
+            key->append(count, static_cast<size_t>(countEnd - count));
             key->append(cache.digits);
             levels.skipping = false;
             continue;
@@ -468,20 +483,8 @@ bool NameCollation::AppendKey(std::string_view name, std::string* key) const {
                     return fail();
                 code = byte;
                 length = 1;
-                const Tables::AsciiWeights& weights = table.asciiWeights[byte];
-                if (weights.primaryLength) {
-                    key->push_back(weights.primary[0]);
-                    if (weights.primaryLength == 2)
-                        key->push_back(weights.primary[1]);
-                    levels.skipping = false;
-                    PutWeight(&levels.secondary, &levels.commonSecondaries, weights.secondary,
-                              table.commonSecondary);
-                    PutWeight(&levels.tertiary, &levels.commonTertiaries, weights.tertiary,
-                              table.commonTertiary);
-                } else {
-                    for (size_t k = table.asciiStart[byte]; k < table.asciiStart[byte + 1]; ++k)
-                        put(table.asciiElements[k]);
-                }
+                for (size_t k = table.asciiStart[byte]; k < table.asciiStart[byte + 1]; ++k)
+                    put(table.asciiElements[k]);
             } else {
                 code = DecodeFileNameAt(name, at, &length);
                 if (u_charType(static_cast<UChar32>(code)) == U_DECIMAL_DIGIT_NUMBER)
@@ -496,8 +499,8 @@ bool NameCollation::AppendKey(std::string_view name, std::string* key) const {
         if (contracts) {
             levels.BackTo(runStart);
             cache.text.clear();
-            for (size_t k = runFrom; k < at; k += length)
-                AppendUtf16(&cache.text, DecodeFileNameAt(name, k, &length));
+            for (size_t k = runFrom, codeLength; k < at; k += codeLength)
+                AppendUtf16(&cache.text, DecodeFileNameAt(name, k, &codeLength));
             cache.scratch.clear();
             AppendElements(cache.iterator, cache.text, &cache.scratch);
             for (const std::uint32_t element : cache.scratch)

@@ -11,6 +11,7 @@
 // thread; a text run in which two code points may form a contraction of the locale ("ch" in
 // Czech, "aa" in Danish, a letter and a combining mark in Swedish) is run through ICU whole.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,7 +39,7 @@ public:
     struct Tables; // what the key builder reads, fixed once the collation is open
 
 private:
-    NameCollation(UCollator* collator, Tables* tables) : collator(collator), tables(tables) {}
+    NameCollation(UCollator* collator, std::unique_ptr<Tables> tables);
     // Null where ICU cannot open a collator for `locale` (an ICU locale id).
     static NameCollation* Open(const std::string& locale);
     // Makes `locale`'s collation the active one; "" for none (the C locale).
@@ -46,5 +47,5 @@ private:
     friend void SetNameCollationLocale(const std::string& locale);
 
     UCollator* collator;
-    Tables* tables;
+    std::unique_ptr<const Tables> tables;
 };

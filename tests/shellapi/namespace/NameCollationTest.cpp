@@ -86,8 +86,8 @@ TEST(NameCollation, ReadsDecimalDigitsOfEveryScriptAsNumbers) {
     // Full-width, Arabic-Indic, Extended Arabic-Indic and Devanagari digits, and a run that mixes
     // scripts (one and two: twelve).
     const std::vector<std::string> names = {
-        "file1", "file\uFF12", "file\u0663", "file\u06F4", "file\u096B",       "file10",
-        "file1\u0662", "file13", "file\uFF11\uFF14", "file\u0662\u0660", "file100",
+        "file1",       "file\uFF12", "file\u0663",       "file\u06F4",       "file\u096B", "file10",
+        "file1\u0662", "file13",     "file\uFF11\uFF14", "file\u0662\u0660", "file100",
     };
     for (const char* locale : {"de_DE.UTF-8", "en_US.UTF-8", "ar_EG.UTF-8"}) {
         ExpectOrder({locale, names});
@@ -190,11 +190,12 @@ TEST_F(NameCollationTest, EnumerationAndCompareIdsFollowTheCollation) {
 // the order agrees with it.
 TEST(NameCollation, AgreesWithTheCollatorWhereverItSeesADifference) {
     const std::vector<std::string> pieces = {
-        "a",  "A",  "ä",  "Ä",  "a\u0308", "å",  "aa", "Aa", "b",  "c",  "ch", "Ch", "h",
-        "e",  "é",  "E\u0301", "ß", "ss", "SS", "œ",  "oe", "ö",  "ø",  "z",  "Z",  "ı",
-        "İ",  "i",  "ǆ",  "ǅ",  "Ǆ",  "ﬁ",  "fi", "ａ", "Ａ", "я",  "Я",  "й",  "и\u0306",
-        "ω",  "Ω",  "中", "日本", "한", "각", "ㄱ", "カー", "かあ", "😀", " ",  "-",  "_",
-        ".",  "(",  "report", "IMG_", "Notes", "α", "ا", "अ", "क्ष", "เก", "ע",
+        "a",    "A",     "ä",    "Ä",    "a\u0308", "å",       "aa", "Aa", "b",  "c",    "ch",
+        "Ch",   "h",     "e",    "é",    "E\u0301", "ß",       "ss", "SS", "œ",  "oe",   "ö",
+        "ø",    "z",     "Z",    "ı",    "İ",       "i",       "ǆ",  "ǅ",  "Ǆ",  "ﬁ",    "fi",
+        "ａ",   "Ａ",    "я",    "Я",    "й",       "и\u0306", "ω",  "Ω",  "中", "日本", "한",
+        "각",   "ㄱ",    "カー", "かあ", "😀",       " ",       "-",  "_",  ".",  "(",    "report",
+        "IMG_", "Notes", "α",    "ا",    "अ",       "क्ष",      "เก", "ע",
     };
     std::mt19937 random(2026);
     std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
@@ -205,8 +206,8 @@ TEST(NameCollation, AgreesWithTheCollatorWhereverItSeesADifference) {
             name += pieces[pick(random)];
         return name;
     };
-    for (const char* locale : {"de_DE", "fr_CA", "sv_SE", "cs_CZ", "da_DK", "ru_RU", "el_GR", "hi_IN", "th_TH",
-                               "ja_JP", "zh_CN", "ko_KR"}) {
+    for (const char* locale : {"de_DE", "fr_CA", "sv_SE", "cs_CZ", "da_DK", "ru_RU", "el_GR",
+                               "hi_IN", "th_TH", "ja_JP", "zh_CN", "ko_KR"}) {
         CollationScope scope(locale);
         UErrorCode status = U_ZERO_ERROR;
         UCollator* collator = ucol_open(locale, &status);
@@ -236,10 +237,12 @@ TEST(NameCollation, AgreesWithTheCollatorWhereverItSeesADifference) {
 // Whatever the names, the order is total: a sort leaves every name strictly before the next,
 // and the keys order as the comparison does.
 TEST(NameCollation, IsATotalOrderOverAwkwardNames) {
+    // Also bytes that are no UTF-8 and an encoded surrogate.
+    // clang-format off
     const std::vector<std::string> pieces = {
         "a", "Ä", "a\u0308", "ch", "1", "0", "\uFF10", "\u0661", "\xFF", "\xC3", "\xED\xA0\x80",
-        "😀", "ß", "ss", ".", " ", "\u0301", "x", "X",
-    };
+        "😀", "ß", "ss", ".", " ", "\u0301", "x", "X"};
+    // clang-format on
     std::mt19937 random(77);
     std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
     std::uniform_int_distribution<int> length(1, 5);
