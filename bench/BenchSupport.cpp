@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -152,4 +153,13 @@ std::string SetUpFileBenchmark(int count, int folders) {
     std::string root = MakeFileFolder(count, folders);
     setenv("HOME", root.c_str(), 1);
     return root;
+}
+
+int ScrambledOrder(LPARAM first, LPARAM second, LPARAM) {
+    const auto hash = [](LPARAM value) {
+        return (static_cast<std::uint64_t>(value) >> 4) * 0x9E3779B97F4A7C15ull;
+    };
+    const std::uint64_t one = hash(first);
+    const std::uint64_t two = hash(second);
+    return one < two ? -1 : (one > two ? 1 : 0);
 }

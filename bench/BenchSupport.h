@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/BaseTypes.h"
+
 // The baseline: a plain readdir and fstatat pass over a folder, skipping dot names. Returns the
 // entries seen, so the compiler keeps the work.
 long PlainListing(const std::string& folder);
@@ -40,6 +42,11 @@ std::string SetUpFileBenchmark(int count, int folders);
 // Says how many threads read statuses ahead of the enumerations (QUILLMERE_STATUS_THREADS; 0 runs
 // everything on the calling thread), so that a figure is read with its setting.
 void PrintStatusThreadSetting();
+
+// A list sort's comparison in a fixed order unrelated to any column (by a hash of the rows'
+// record addresses): each timed sort starts from it, so that no sort profits from the order an
+// earlier one left.
+int ScrambledOrder(LPARAM first, LPARAM second, LPARAM);
 
 // The best of `runs` timings of `work`, in seconds: the least disturbed run.
 template <typename Work>

@@ -43,16 +43,6 @@ using Clock = std::chrono::steady_clock;
 
 class BenchParent : public CWnd {};
 
-// A fixed order unrelated to any column: by a hash of the row's record address.
-int ScrambledOrder(LPARAM first, LPARAM second, LPARAM) {
-    const auto hash = [](LPARAM value) {
-        return (static_cast<std::uint64_t>(value) >> 4) * 0x9E3779B97F4A7C15ull;
-    };
-    const std::uint64_t one = hash(first);
-    const std::uint64_t two = hash(second);
-    return one < two ? -1 : (one > two ? 1 : 0);
-}
-
 
 struct Figures {
     size_t statusThreads = 0;

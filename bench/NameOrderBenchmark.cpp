@@ -33,15 +33,6 @@ namespace {
 
 class BenchParent : public CWnd {};
 
-int ScrambledOrder(LPARAM first, LPARAM second, LPARAM) {
-    const auto hash = [](LPARAM value) {
-        return (static_cast<std::uint64_t>(value) >> 4) * 0x9E3779B97F4A7C15ull;
-    };
-    const std::uint64_t one = hash(first);
-    const std::uint64_t two = hash(second);
-    return one < two ? -1 : (one > two ? 1 : 0);
-}
-
 std::vector<std::string> WordNames(int count) {
     const char* words[] = {"Überprüfung ", "Ärger-",    "Straße ",   "élève_",       "Café ",
                            "naïve ",       "Größe ",    "façade ",   "smörgåsbord ", "año ",
