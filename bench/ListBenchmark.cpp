@@ -43,7 +43,6 @@ using Clock = std::chrono::steady_clock;
 
 class BenchParent : public CWnd {};
 
-
 struct Figures {
     size_t statusThreads = 0;
     double plain = 1e30;
