@@ -105,10 +105,11 @@ bool StatPath(const std::string& path, struct stat* status);
 bool PathAccessible(const std::string& path, int mode);
 
 // The one reader of the files the program reads for its own settings (user dirs, MIME globs,
-// icon theme index files, sysfs flags, mount tables, share definitions, trash info): the whole
-// file's bytes, or empty when it cannot be read. Any of them may be a FIFO, a device or huge in
-// a hostile home folder, so only regular files of at most `limit` bytes are read (a larger one
-// is refused, not cut), and the file is opened without blocking and never as a terminal.
+// icon theme index files, sysfs flags, mount tables, share definitions, trash info, folders'
+// .hidden): the whole file's bytes, or empty when it cannot be read. Any of them may be a FIFO,
+// a device or huge in a hostile home folder, so only regular files of at most `limit` bytes are
+// read (a larger one is refused, not cut), and the file is opened without blocking and never as
+// a terminal.
 inline constexpr size_t settingsFileLimit = 8u << 20;
 std::string ReadSmallFile(const std::string& path, size_t limit = settingsFileLimit);
 // The same for `name` relative to the open directory `directoryFd` (which may be an O_PATH
