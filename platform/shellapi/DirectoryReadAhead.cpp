@@ -11,6 +11,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/shellapi/HiddenNames.h"
 #include "platform/shellapi/NameSortKey.h"
 #include "platform/shellapi/NaturalOrder.h"
 
@@ -33,9 +34,20 @@ size_t StatusWorkerCount() {
     return cpus - 1 < 4 ? static_cast<size_t>(cpus - 1) : 4;
 }
 
+namespace {
+
+// Of what readdir's d_type tells, what ReadSmallFile may find to be a regular file.
+bool MayBeRegularFile(unsigned char dType) {
+    return dType == DT_REG || dType == DT_LNK || dType == DT_UNKNOWN;
+}
+
+} // namespace
+
 DirectoryReadAhead::DirectoryReadAhead(DIR* directory, SHCONTF flags)
     : directoryFd(::dirfd(directory)), flags(flags) {
     ReadNames(directory);
+    if (hiddenListSeen && !entries.empty())
+        ApplyHiddenList();
     SortByName();
     chunkCount = (entries.size() + chunkSize - 1) / chunkSize;
     chunkReady = std::make_unique<std::atomic<int>[]>(chunkCount);
@@ -69,6 +81,8 @@ void DirectoryReadAhead::ReadNames(DIR* directory) {
         if (name[0] == '.') {
             if (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))
                 continue;
+            if (!hiddenListSeen && std::strcmp(name, hiddenNamesFileName) == 0)
+                hiddenListSeen = MayBeRegularFile(entry->d_type);
             if (!wantHidden)
                 continue;
         }
@@ -90,12 +104,33 @@ void DirectoryReadAhead::ReadNames(DIR* directory) {
             break;
         }
         const size_t length = std::strlen(name);
+        if (name[length - 1] == '~' && !wantHidden)
+            continue; // a backup name
         Pending& pending = entries.emplace_back();
         pending.nameOffset = static_cast<std::uint32_t>(names.size());
         pending.nameLength = static_cast<std::uint16_t>(length);
         pending.dType = entry->d_type;
         names.append(name, length + 1);
     }
+}
+
+// Read once, and only when readdir has shown a ".hidden" that may be a file: most folders have
+// none, and they pay nothing.
+void DirectoryReadAhead::ApplyHiddenList() {
+    const HiddenNameList listed(directoryFd);
+    if (listed.Empty())
+        return;
+    const auto isListed = [&](const Pending& pending) {
+        return listed.Contains(
+            std::string_view(names.data() + pending.nameOffset, pending.nameLength));
+    };
+    // The names of dropped entries stay in `names` until the sort, which copies only the kept.
+    if (!(flags & SHCONTF_INCLUDEHIDDEN)) {
+        std::erase_if(entries, isListed);
+        return;
+    }
+    for (Pending& pending : entries)
+        pending.listedHidden = isListed(pending);
 }
 
 namespace {
@@ -258,11 +293,13 @@ bool DirectoryReadAhead::NextList(ITEMIDLIST** list, int* error) {
         if (pending.outcome == Outcome::Skipped)
             continue;
         const std::string_view name(names.data() + pending.nameOffset, pending.nameLength);
+        const BYTE itemFlags =
+            pending.listedHidden ? pending.facts.flags | ItemFlag::Hidden : pending.facts.flags;
         if (pending.outcome == Outcome::Captured) {
             const CapturedStatus status{pending.size, pending.lastWrite, pending.bits};
-            *list = MakeEntryList(name, pending.facts.flags, pending.facts.special, &status);
+            *list = MakeEntryList(name, itemFlags, pending.facts.special, &status);
         } else {
-            *list = MakeEntryList(name, pending.facts.flags, pending.facts.special);
+            *list = MakeEntryList(name, itemFlags, pending.facts.special);
         }
         if (!*list)
             *error = ENOMEM;

@@ -23,7 +23,9 @@
 class DirectoryReadAhead {
 public:
     // Reads all of `directory`'s names that `flags` (SHCONTF) can want; `directory` stays the
-    // caller's and must outlive this object.
+    // caller's and must outlive this object. Hidden entries (see HiddenNames.h) need
+    // SHCONTF_INCLUDEHIDDEN and then carry ItemFlag::Hidden; the folder's ".hidden" file is read
+    // at most once, here, and only when readdir shows one.
     DirectoryReadAhead(DIR* directory, SHCONTF flags);
     ~DirectoryReadAhead();
     DirectoryReadAhead(const DirectoryReadAhead&) = delete;
@@ -54,9 +56,16 @@ private:
         Outcome outcome = Outcome::Pending;
         EntryFacts facts;
         BYTE bits = 0;
+        bool listedHidden = false; // named by the folder's ".hidden"
     };
+    static_assert(sizeof(Pending) <= 32);
 
+    // Reads the names, leaving out what `flags` does not want: "." and "..", and without
+    // SHCONTF_INCLUDEHIDDEN dot and backup names.
     void ReadNames(DIR* directory);
+    // Leaves out (without SHCONTF_INCLUDEHIDDEN) or marks hidden the entries that the folder's
+    // ".hidden" file lists.
+    void ApplyHiddenList();
     // Puts the entries and their names in name order; leaves them as read if a name has no key.
     void SortByName();
     bool RanksAsFolder(const Pending& pending) const;
@@ -69,7 +78,8 @@ private:
     int directoryFd;
     SHCONTF flags;
     int readError = 0;
-    std::string names; // every name followed by a NUL, for the status calls
+    bool hiddenListSeen = false; // readdir showed a ".hidden" that may be a file
+    std::string names;           // every name followed by a NUL, for the status calls
     std::vector<Pending> entries;
     size_t nextEntry = 0;
     size_t readyEnd = 0; // entries below this are published

@@ -7,6 +7,7 @@
 #include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/FileSystemAccess.h"
 #include "platform/shellapi/FileTypes.h"
+#include "platform/shellapi/HiddenNames.h"
 #include "platform/shellapi/ItemProperties.h"
 #include "platform/shellapi/Shares.h"
 #include "platform/shellapi/ShellApi.h"
@@ -183,7 +184,7 @@ ResolvedItem ItemFromAttributes(const std::string& path, DWORD fileAttributes,
     BYTE flags = 0;
     if (fileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         flags |= ItemFlag::Folder;
-    if (!name.empty() && name[0] == '.')
+    if (IsHiddenByName(name))
         flags |= ItemFlag::Hidden;
     *recordBytes =
         MakeEntryRecord(name.empty() ? std::string("/") : name, flags, SpecialFile::None);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/shellapi/CallerPermissions.h"
+#include "platform/shellapi/HiddenNames.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ HRESULT HresultFromErrno(int error, bool lastComponent) {
 
 bool ClassifyEntry(int directoryFd, const char* name, unsigned char dType, EntryFacts* facts) {
     *facts = EntryFacts{};
-    if (name[0] == '.')
+    if (IsHiddenByName(name))
         facts->flags |= ItemFlag::Hidden;
     switch (dType) {
     case DT_DIR:
@@ -222,7 +223,7 @@ CaptureResult CaptureEntry(int directoryFd, const char* name, unsigned char dTyp
                                                               : CaptureResult::Gone;
     }
     *facts = EntryFacts{};
-    if (name[0] == '.')
+    if (IsHiddenByName(name))
         facts->flags |= ItemFlag::Hidden;
     const struct stat* followed = &own;
     struct stat target;
@@ -330,11 +331,15 @@ bool PathAccessible(const std::string& path, int mode) {
 }
 
 std::string ReadSmallFile(const std::string& path, size_t limit) {
+    return ReadSmallFileAt(AT_FDCWD, path.c_str(), limit);
+}
+
+std::string ReadSmallFileAt(int directoryFd, const char* name, size_t limit) {
     // Looked at before opening: opening some devices does something (a tape rewinds).
     struct stat status;
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::fstatat(directoryFd, name, &status, 0) != 0 || !S_ISREG(status.st_mode))
         return {};
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    UniqueFd fd(::openat(directoryFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.Valid())
         return {};
     // Again on what was opened: the name may have been replaced meanwhile. Files of /proc and

@@ -47,7 +47,8 @@ int OpenDirectory(const std::string& path, bool searchOnly = false);
 HRESULT HresultFromErrno(int error, bool lastComponent = true);
 
 // What a directory entry is, from d_type where it says enough, else from fstatat. Links are
-// followed to see whether they name a folder; nothing is ever opened.
+// followed to see whether they name a folder; nothing is ever opened. ItemFlag::Hidden comes
+// from the name alone (IsHiddenByName); the folder's ".hidden" list is the caller's to apply.
 struct EntryFacts {
     BYTE flags = 0;
     SpecialFile special = SpecialFile::None;
@@ -104,12 +105,16 @@ bool StatPath(const std::string& path, struct stat* status);
 bool PathAccessible(const std::string& path, int mode);
 
 // The one reader of the files the program reads for its own settings (user dirs, MIME globs,
-// icon theme index files, sysfs flags, mount tables, share definitions, trash info): the whole
-// file's bytes, or empty when it cannot be read. Any of them may be a FIFO, a device or huge in
-// a hostile home folder, so only regular files of at most `limit` bytes are read (a larger one
-// is refused, not cut), and the file is opened without blocking and never as a terminal.
+// icon theme index files, sysfs flags, mount tables, share definitions, trash info, folders'
+// .hidden): the whole file's bytes, or empty when it cannot be read. Any of them may be a FIFO,
+// a device or huge in a hostile home folder, so only regular files of at most `limit` bytes are
+// read (a larger one is refused, not cut), and the file is opened without blocking and never as
+// a terminal.
 inline constexpr size_t settingsFileLimit = 8u << 20;
 std::string ReadSmallFile(const std::string& path, size_t limit = settingsFileLimit);
+// The same for `name` relative to the open directory `directoryFd` (which may be an O_PATH
+// descriptor), so that a folder's own files are read from the folder being looked at.
+std::string ReadSmallFileAt(int directoryFd, const char* name, size_t limit = settingsFileLimit);
 // Whether nothing is at `path`, or a regular file is (links followed): what Qt's own readers of
 // theme and MIME files may open without blocking.
 bool AbsentOrRegularFile(const std::string& path);

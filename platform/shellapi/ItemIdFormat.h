@@ -56,7 +56,7 @@ enum class ItemKind : BYTE {
 namespace ItemFlag {
 inline constexpr BYTE Folder = 0x01;     // a directory, or a link to one
 inline constexpr BYTE Link = 0x02;       // a symbolic link
-inline constexpr BYTE Hidden = 0x04;     // the name begins with "."
+inline constexpr BYTE Hidden = 0x04;     // a dot or backup ("~") name, or listed in ".hidden"
 inline constexpr BYTE BrokenLink = 0x08; // a link whose target is missing (or loops)
 inline constexpr BYTE Removable = 0x10;  // a drive on a removable device
 inline constexpr BYTE ReadOnly = 0x20;   // a drive mounted read-only

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/shellapi/FileSystemAccess.h"
+#include "platform/shellapi/HiddenNames.h"
 #include "platform/shellapi/ItemProperties.h"
 #include "platform/shellapi/MountTable.h"
 
@@ -33,6 +34,9 @@ HRESULT ParseRelativePath(const std::string& directory, std::string_view relativ
         EntryFacts facts;
         if (!ClassifyEntry(current.Get(), name.c_str(), DT_UNKNOWN, &facts))
             return HresultFromErrno(errno, last);
+        // As a listing of the folder would mark it, so that parsed and listed records agree.
+        if (!(facts.flags & ItemFlag::Hidden) && ListedInHiddenFile(current.Get(), name))
+            facts.flags |= ItemFlag::Hidden;
         const std::string record = MakeEntryRecordFor(name, facts);
         if (!AppendRecord(records, record))
             return E_INVALIDARG;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/shellapi/FileSystemAccess.h"
+#include "platform/shellapi/HiddenNames.h"
 #include "platform/shellapi/MountTable.h"
 #include "platform/shellapi/TrashWriter.h"
 #include "platform/shellapi/UserDirectories.h"
@@ -62,7 +63,7 @@ void ListOneTrash(const std::string& trashDirectory, std::vector<TrashedItem>* i
         if (item.originalName.empty())
             item.originalName = item.fileName;
         item.flags = facts.flags & static_cast<BYTE>(~ItemFlag::Hidden);
-        if (item.originalName[0] == '.')
+        if (IsHiddenByName(item.originalName))
             item.flags |= ItemFlag::Hidden;
         item.special = facts.special;
         items->push_back(std::move(item));

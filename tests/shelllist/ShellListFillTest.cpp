@@ -373,7 +373,9 @@ TEST_F(ShellListFillTest, SharedFoldersCarryTheOverlayAndHiddenItemsAreCut) {
     const std::string root = Fixture("states");
     MakeFixtureFolder(root + "/public");
     MakeFixtureFolder(root + "/private");
-    WriteFixtureFile(root + "/.hidden");
+    WriteFixtureFile(root + "/.hidden", "listed.txt\n");
+    WriteFixtureFile(root + "/listed.txt");
+    WriteFixtureFile(root + "/notes~");
     WriteFixtureFile(root + "/plain.txt");
     WriteFixtureFile(sourcesRoot + "/usershares/public",
                      "#VERSION 2\npath=" + root +
@@ -388,6 +390,8 @@ TEST_F(ShellListFillTest, SharedFoldersCarryTheOverlayAndHiddenItemsAreCut) {
     } cases[] = {{u"public", INDEXTOOVERLAYMASK(1), 0},
                  {u"private", 0, 0},
                  {u".hidden", 0, LVIS_CUT},
+                 {u"listed.txt", 0, LVIS_CUT},
+                 {u"notes~", 0, LVIS_CUT},
                  {u"plain.txt", 0, 0}};
     for (const auto& sample : cases) {
         const int row = RowOf(*list, sample.name);
@@ -395,6 +399,9 @@ TEST_F(ShellListFillTest, SharedFoldersCarryTheOverlayAndHiddenItemsAreCut) {
         EXPECT_EQ(list->GetItemState(row, LVIS_OVERLAYMASK), sample.overlay) << Bytes(sample.name);
         EXPECT_EQ(list->GetItemState(row, LVIS_CUT), sample.cut) << Bytes(sample.name);
     }
+    list->SetEnumerationFlags(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS);
+    EXPECT_EQ(ColumnTexts(*list, 0),
+              (std::vector<std::u16string>{u"private", u"public", u"plain.txt"}));
 }
 
 TEST_F(ShellListFillTest, AFolderThatCannotBeEnumeratedLeavesAnEmptyListStillBound) {

@@ -92,8 +92,11 @@ TEST_F(EnumerationOrderTest, EntriesComeInTheFoldersNameOrderWithAndWithoutStatu
     };
     const Subset subsets[] = {
         {SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN, [](const Entry& entry) { return entry.folder; }},
+        // Without SHCONTF_INCLUDEHIDDEN no dot names and no backup names.
         {SHCONTF_NONFOLDERS,
-         [](const Entry& entry) { return !entry.folder && entry.name[0] != '.'; }},
+         [](const Entry& entry) {
+             return !entry.folder && entry.name[0] != '.' && entry.name.back() != '~';
+         }},
     };
     for (const Subset& subset : subsets) {
         std::vector<std::string> expected;

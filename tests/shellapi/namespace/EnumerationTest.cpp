@@ -2,6 +2,7 @@
 // opened, links, and folders that cannot be read or vanish underneath.
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +73,160 @@ TEST_F(EnumerationTest, FlagsChooseFoldersOthersAndHiddenEntries) {
     Folder linked = Bind(folder.get(), link->list.get());
     ASSERT_TRUE(linked);
     EXPECT_EQ(Names(Enumerate(linked.get(), allItems)), std::vector<std::u16string>{u"inside.txt"});
+}
+
+// As the desktop's file managers hide them: dot names, backup names and the names that the
+// folder's ".hidden" lists, one whole name a line. Hidden entries are left out without
+// SHCONTF_INCLUDEHIDDEN and ghosted with it, and a parsed name is marked as its listing is.
+TEST_F(EnumerationTest, DotBackupAndListedNamesAreHidden) {
+    const std::string root = Fixture("hidden-names");
+    // "\r" before a line's end is no part of the name; empty lines and lines with "/" name
+    // nothing, and the last line needs no line end.
+    WriteFixtureFile(root + "/.hidden", "listed.txt\n\nlisted-folder\ncarriage\r\nsub/inner.txt\n"
+                                        "not-there\n*.log\nwith space\n\n\nlast-line");
+    const struct {
+        const char* name;
+        bool folder;
+        bool hidden;
+    } cases[] = {
+        {".dot", false, true},
+        {".hidden", false, true}, // the list itself is a dot name
+        {"backup~", false, true},
+        {"~", false, true},
+        {"old-folder~", true, true},
+        {"a~b", false, false},
+        {"listed.txt", false, true},
+        {"listed-folder", true, true},
+        {"carriage", false, true},
+        {"with space", false, true},
+        {"last-line", false, true},
+        {"sub", true, false},        // "sub/inner.txt" names no entry of this folder
+        {"error.log", false, false}, // lines are names, not patterns
+        {"listed.txt.bak", false, false},
+        {"Listed.txt", false, false},
+        {"plain.txt", false, false},
+    };
+    for (const auto& one : cases) {
+        if (one.folder)
+            MakeFixtureFolder(root + "/" + one.name);
+        else if (std::string(one.name) != ".hidden")
+            WriteFixtureFile(root + "/" + one.name);
+    }
+    WriteFixtureFile(root + "/sub/inner.txt");
+    WriteFixtureFile(root + "/listed-folder/deep.txt");
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+
+    const std::vector<std::u16string> shown = Names(Enumerate(folder.get(), allItems));
+    const std::vector<EnumeratedItem> all =
+        Enumerate(folder.get(), allItems | SHCONTF_INCLUDEHIDDEN);
+    EXPECT_EQ(all.size(), std::size(cases)); // "not-there" stays a name only
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        const std::u16string name = Wide(one.name);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), name), one.hidden ? 0 : 1);
+        const auto listed = std::find_if(
+            all.begin(), all.end(), [&](const EnumeratedItem& item) { return item.name == name; });
+        ASSERT_NE(listed, all.end());
+        const SFGAOF expected = (one.hidden ? SFGAO_GHOSTED : 0) | (one.folder ? SFGAO_FOLDER : 0);
+        EXPECT_EQ(AttributesOf(folder.get(), listed->list.get(), SFGAO_GHOSTED | SFGAO_FOLDER),
+                  expected);
+        IdList parsed = ParseIn(folder.get(), name);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(AttributesOf(folder.get(), parsed.get(), SFGAO_GHOSTED | SFGAO_FOLDER), expected);
+        EXPECT_EQ(Compare(folder.get(), parsed.get(), listed->list.get()), 0);
+    }
+    EXPECT_EQ(Names(Enumerate(folder.get(), SHCONTF_FOLDERS)), std::vector<std::u16string>{u"sub"});
+
+    // A folder's list hides nothing below it, and the listed folder stays hidden as a step of a
+    // longer name.
+    Folder sub = BindPath(root + "/sub");
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(Names(Enumerate(sub.get(), allItems)), std::vector<std::u16string>{u"inner.txt"});
+    IdList deep = ParseIn(folder.get(), u"listed-folder/deep.txt");
+    ASSERT_TRUE(deep);
+    IdList first = Copy(deep.get());
+    reinterpret_cast<SHITEMID*>(reinterpret_cast<BYTE*>(&first->mkid) + first->mkid.cb)->cb = 0;
+    EXPECT_EQ(AttributesOf(folder.get(), first.get(), SFGAO_GHOSTED), SFGAO_GHOSTED);
+    Folder listedFolder = BindPath(root + "/listed-folder");
+    ASSERT_TRUE(listedFolder);
+    EXPECT_EQ(Names(Enumerate(listedFolder.get(), allItems)),
+              std::vector<std::u16string>{u"deep.txt"});
+}
+
+// Counts the opens of one file of a folder, by inotify. The closes are watched too: inotify
+// merges an event into an identical one still unread, so two opens in a row would count once.
+class OpenCounter {
+public:
+    OpenCounter(const std::string& folder, std::string name)
+        : fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), name(std::move(name)) {
+        if (fd >= 0 && ::inotify_add_watch(fd, folder.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~OpenCounter() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    OpenCounter(const OpenCounter&) = delete;
+    OpenCounter& operator=(const OpenCounter&) = delete;
+
+    bool Valid() const { return fd >= 0; }
+    // The opens since the last call.
+    int Opens() {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got <= 0)
+                return opens;
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if ((event->mask & IN_OPEN) && event->len && name == event->name)
+                    ++opens;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int fd;
+    std::string name;
+};
+
+// One read of ".hidden" per enumeration, whatever the flags and the number of status threads,
+// and one per parse of a name that its name alone does not hide.
+TEST_F(EnumerationTest, TheHiddenListIsReadOncePerEnumeration) {
+    const std::string root = Fixture("hidden-reads");
+    std::string listed;
+    for (int i = 0; i < 700; ++i) {
+        const std::string name = "file-" + std::to_string(i);
+        WriteFixtureFile(root + "/" + name);
+        if (i % 7 == 0)
+            listed += name + "\n";
+    }
+    WriteFixtureFile(root + "/.hidden", listed);
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    OpenCounter reads(root, ".hidden");
+    if (!reads.Valid())
+        GTEST_SKIP() << "no inotify here";
+
+    for (const char* workers : {"0", "4"}) {
+        SCOPED_TRACE(workers);
+        SetEnvironment("QUILLMERE_STATUS_THREADS", workers);
+        EXPECT_EQ(Enumerate(folder.get(), allItems).size(), 600u);
+        EXPECT_EQ(reads.Opens(), 1);
+        EXPECT_EQ(Enumerate(folder.get(), allItems | SHCONTF_INCLUDEHIDDEN).size(), 701u);
+        EXPECT_EQ(reads.Opens(), 1);
+    }
+    IdList parsed = ParseIn(folder.get(), u"file-7");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(AttributesOf(folder.get(), parsed.get(), SFGAO_GHOSTED), SFGAO_GHOSTED);
+    EXPECT_EQ(reads.Opens(), 1);
+    ASSERT_TRUE(ParseIn(folder.get(), u".hidden"));
+    EXPECT_EQ(reads.Opens(), 0);
 }
 
 TEST_F(EnumerationTest, SpecialFilesAreListedAndNeverOpened) {

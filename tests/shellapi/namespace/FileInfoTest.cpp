@@ -175,6 +175,15 @@ TEST_F(FileInfoTest, FileAttributesAloneNameAnItemWithoutLookingAtIt) {
                              SHGFI_USEFILEATTRIBUTES | SHGFI_TYPENAME),
               0u);
     EXPECT_EQ(std::u16string(info.szTypeName), u"Folder");
+    // Hidden by the name alone; no folder's ".hidden" is read.
+    for (const auto& [path, ghosted] :
+         {std::pair{u"/nowhere/.profile", true}, std::pair{u"/nowhere/notes.txt~", true},
+          std::pair{u"/nowhere/a~b", false}}) {
+        EXPECT_NE(
+            SHGetFileInfoW(path, 0, &info, sizeof info, SHGFI_USEFILEATTRIBUTES | SHGFI_ATTRIBUTES),
+            0u);
+        EXPECT_EQ((info.dwAttributes & SFGAO_GHOSTED) != 0, ghosted) << Bytes(path);
+    }
 }
 
 class StrRetTest : public NamespaceTest {};

@@ -142,6 +142,27 @@ TEST_F(SettingsFilesTest, AFifoInPlaceOfAnySettingsFileBlocksNothing) {
         EXPECT_EQ(items[0].originalName, "old.txt");
     });
 
+    // A folder's ".hidden", itself or through a link: the folder lists and parses as if it had
+    // none.
+    for (const bool linked : {false, true}) {
+        const std::string listing = home + (linked ? "/linked-list" : "/fifo-list");
+        WriteFixtureFile(listing + "/shown.txt");
+        if (linked)
+            std::filesystem::create_symlink(Fifo(listing + "/list-fifo"), listing + "/.hidden");
+        else
+            Fifo(listing + "/.hidden");
+        Folder folder = BindPath(listing);
+        ASSERT_TRUE(folder);
+        ExpectPrompt("a folder's hidden names", [&] {
+            EXPECT_EQ(Names(Enumerate(folder.get(), allItems)),
+                      (linked ? std::vector<std::u16string>{u"list-fifo", u"shown.txt"}
+                              : std::vector<std::u16string>{u"shown.txt"}));
+            IdList parsed = ParseIn(folder.get(), u"shown.txt");
+            ASSERT_TRUE(parsed);
+            EXPECT_EQ(AttributesOf(folder.get(), parsed.get(), SFGAO_GHOSTED), 0u);
+        });
+    }
+
     // Icon themes: Qt opens a theme's index and cache itself, so a search path where either is a
     // FIFO is left out, for the theme asked for and the themes it inherits.
     const std::string icons = home + "/icons-a";

@@ -49,6 +49,7 @@ TEST_F(TrashTest, ListsItemsUnderTheirOriginalNames) {
     Trash(home, "weird", "/home/u/caf%C3%A9%20menu%0A%FF.txt");
     Trash(home, "dir", "/home/u/Projects/", true);
     Trash(home, "dotfile", "/home/u/.profile");
+    Trash(home, "backup", "/home/u/notes.txt~");
     WriteFixtureFile(home + "/info/orphan.trashinfo", "[Trash Info]\nPath=/x/orphan\n");
     WriteFixtureFile(home + "/files/no-info-file"); // listed only through info files
 
@@ -72,7 +73,7 @@ TEST_F(TrashTest, ListsItemsUnderTheirOriginalNames) {
                                                   u"song.ogg"}));
     const std::vector<EnumeratedItem> all =
         Enumerate(trash.get(), SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN);
-    ASSERT_EQ(all.size(), 7u);
+    ASSERT_EQ(all.size(), 8u);
 
     Folder desktop = DesktopFolder();
     std::set<std::u16string> parsingNames;
@@ -94,7 +95,9 @@ TEST_F(TrashTest, ListsItemsUnderTheirOriginalNames) {
         EXPECT_EQ(Compare(trash.get(), again.get(), item.list.get()), 0);
         const SFGAOF attributes = AttributesOf(trash.get(), item.list.get(),
                                                SFGAO_FILESYSTEM | SFGAO_FOLDER | SFGAO_GHOSTED);
-        EXPECT_EQ(attributes, item.name == u".profile" ? SFGAO_GHOSTED : 0u);
+        // Hidden by the original name, as in its folder.
+        const bool hidden = item.name == u".profile" || item.name == u"notes.txt~";
+        EXPECT_EQ(attributes, hidden ? SFGAO_GHOSTED : 0u);
         // No path: the absolute list is the trash's and the item's.
         IdList absolute = Parse(parsing);
         ASSERT_TRUE(absolute);
@@ -207,7 +210,8 @@ TEST_F(TrashTest, HostileInfoFilesListAsTheirFileNames) {
     WriteFixtureFile(home + "/info/..trashinfo", "[Trash Info]\nPath=/etc\n");
     Folder trash = TrashFolder();
     ASSERT_TRUE(trash);
-    const std::vector<EnumeratedItem> all = Enumerate(trash.get(), allItems | SHCONTF_INCLUDEHIDDEN);
+    const std::vector<EnumeratedItem> all =
+        Enumerate(trash.get(), allItems | SHCONTF_INCLUDEHIDDEN);
     EXPECT_EQ(Names(all), std::vector<std::u16string>{u"cut"});
     for (const EnumeratedItem& item : all) {
         ItemRecord record;
