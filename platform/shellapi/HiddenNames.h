@@ -9,8 +9,6 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "platform/shellapi/FileSystemAccess.h"
-
 inline constexpr char hiddenNamesFileName[] = ".hidden";
 
 // Hidden by the name alone: a dot name or a backup name.
@@ -18,38 +16,14 @@ inline bool IsHiddenByName(std::string_view name) {
     return !name.empty() && (name.front() == '.' || name.back() == '~');
 }
 
-// Calls `visit` with every line of a ".hidden" file's text that can name an entry.
-template <typename Visit>
-void ForEachHiddenListLine(std::string_view text, Visit&& visit) {
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (!line.empty() && line.find('/') == std::string_view::npos)
-            visit(line);
-    }
-}
-
 // Whether the ".hidden" file of the open directory `directoryFd` lists `name`: one read and
 // one pass over the file, for a single look-up.
-inline bool ListedInHiddenFile(int directoryFd, std::string_view name) {
-    const std::string text = ReadSmallFileAt(directoryFd, hiddenNamesFileName);
-    bool listed = false;
-    ForEachHiddenListLine(text, [&](std::string_view line) { listed = listed || line == name; });
-    return listed;
-}
+bool ListedInHiddenFile(int directoryFd, std::string_view name);
 
 // The names listed in a folder's ".hidden" file, read once, for many look-ups in constant time.
 class HiddenNameList {
 public:
-    explicit HiddenNameList(int directoryFd)
-        : text(ReadSmallFileAt(directoryFd, hiddenNamesFileName)) {
-        if (text.empty())
-            return;
-        ForEachHiddenListLine(text, [&](std::string_view line) { names.insert(line); });
-    }
+    explicit HiddenNameList(int directoryFd);
     HiddenNameList(const HiddenNameList&) = delete;
     HiddenNameList& operator=(const HiddenNameList&) = delete;
 
