@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -526,12 +527,29 @@ bool NameCollation::AppendKey(std::string_view name, std::string* key) const {
     return true;
 }
 
+// Siblings share a stem, and the keys of a shared stretch of plain ASCII are the same primary
+// bytes and as many common weights on both sides: the keys of what follows order the names as
+// the whole keys do. The stretch ends before any code point that is not plain, so no number,
+// contraction or ignorable run reaches into it.
 bool NameCollation::Compare(std::string_view first, std::string_view second, int* result) const {
+    const size_t limit = std::min(first.size(), second.size());
+    size_t shared = 0;
+    while (shared < limit && first[shared] == second[shared])
+        ++shared;
+    while (shared > 0) {
+        const auto byte = static_cast<unsigned char>(first[shared - 1]);
+        if (byte < 0x80 && tables->asciiWeights[byte].plain)
+            break;
+        --shared;
+    }
+    if (std::memchr(first.data(), 0, shared))
+        shared = 0; // a name with a NUL byte has no key
     thread_local std::string firstKey;
     thread_local std::string secondKey;
     firstKey.clear();
     secondKey.clear();
-    if (!AppendKey(first, &firstKey) || !AppendKey(second, &secondKey))
+    if (!AppendKey(first.substr(shared), &firstKey) ||
+        !AppendKey(second.substr(shared), &secondKey))
         return false;
     *result = CompareNameSortKeys(firstKey, secondKey);
     return true;

@@ -234,6 +234,31 @@ TEST(NameCollation, AgreesWithTheCollatorWhereverItSeesADifference) {
     }
 }
 
+// The comparison skips the stem two names share; the whole names' keys must agree with it,
+// whatever the stem ends in: a number, an accent, a contraction's first letter, ignorable
+// punctuation.
+TEST(NameCollation, TheComparisonAgreesWithTheWholeNamesKeys) {
+    const std::vector<std::string> stems = {
+        "report ", "Report-", "x", "c", "a", "", "ab.", " ", "file1", "file٢", "Straße ", "cote"};
+    const std::vector<std::string> endings = {"",   "h", "H",  "a",      "A", "\u0308", "é",  "ß",
+                                              "ss", "2", "10", "\uFF12", ".", "-x",     " b", "ch",
+                                              "aa", "Ä", "z",  "ö",      "ʼ", "中"};
+    for (const char* locale : {"de_DE", "cs_CZ", "da_DK", "fr_CA", "th_TH", "ja_JP"}) {
+        CollationScope scope(locale);
+        for (const std::string& stem : stems) {
+            for (const std::string& one : endings) {
+                for (const std::string& other : endings) {
+                    const std::string first = stem + one;
+                    const std::string second = stem + other;
+                    ASSERT_EQ(Sign(CompareNaturalNames(first, second)),
+                              CompareNameSortKeys(KeyOf(first), KeyOf(second)))
+                        << locale << ": \"" << first << "\" vs \"" << second << '"';
+                }
+            }
+        }
+    }
+}
+
 // Whatever the names, the order is total: a sort leaves every name strictly before the next,
 // and the keys order as the comparison does.
 TEST(NameCollation, IsATotalOrderOverAwkwardNames) {
