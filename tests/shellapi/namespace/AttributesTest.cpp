@@ -159,21 +159,27 @@ TEST_F(AttributesTest, RenameIsJudgedPerFolderWithinOneQuery) {
     IdList file = ParseIn(folder.get(), u"file.txt");
     IdList inner = ParseIn(folder.get(), u"closed/inner.txt");
     ASSERT_TRUE(file && inner);
-    const ModeGuard guard(root + "/open/closed", 0555);
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes anything";
-    const struct {
-        PCUITEMID_CHILD first;
-        PCUITEMID_CHILD second;
-    } orders[] = {{file.get(), inner.get()}, {inner.get(), file.get()}};
-    for (const auto& order : orders) {
-        PCUITEMID_CHILD both[] = {order.first, order.second};
-        SFGAOF common = SFGAO_CANRENAME | SFGAO_FILESYSTEM;
-        EXPECT_EQ(folder->GetAttributesOf(2, both, &common), S_OK);
-        EXPECT_EQ(common, SFGAOF{SFGAO_FILESYSTEM});
-    }
-    EXPECT_EQ(AttributesOf(folder.get(), file.get(), SFGAO_CANRENAME), SFGAOF{SFGAO_CANRENAME});
-    EXPECT_EQ(AttributesOf(folder.get(), inner.get(), SFGAO_CANRENAME), 0u);
+    // Root writes anything: the checks then run as an unprivileged user, for whom "open" is
+    // writable and "closed" is not.
+    const ModeGuard writable(root + "/open", 0777);
+    UnreadableFolder closed(root + "/open/closed", 0555);
+    const bool ran = closed.Run([&] {
+        const struct {
+            PCUITEMID_CHILD first;
+            PCUITEMID_CHILD second;
+        } orders[] = {{file.get(), inner.get()}, {inner.get(), file.get()}};
+        for (const auto& order : orders) {
+            PCUITEMID_CHILD both[] = {order.first, order.second};
+            SFGAOF common = SFGAO_CANRENAME | SFGAO_FILESYSTEM;
+            EXPECT_EQ(folder->GetAttributesOf(2, both, &common), S_OK);
+            EXPECT_EQ(common, SFGAOF{SFGAO_FILESYSTEM});
+        }
+        EXPECT_EQ(AttributesOf(folder.get(), file.get(), SFGAO_CANRENAME),
+                  SFGAOF{SFGAO_CANRENAME});
+        EXPECT_EQ(AttributesOf(folder.get(), inner.get(), SFGAO_CANRENAME), 0u);
+    });
+    if (!ran)
+        GTEST_SKIP() << "no unprivileged user to become";
 }
 
 TEST_F(AttributesTest, SharedFoldersFromTheUserShareDefinitions) {
