@@ -13,7 +13,7 @@
 #include "platform/shellapi/ShellApi.h"
 #include "platform/shellapi/SystemImageLists.h"
 #include "platform/shellapi/Trash.h"
-#include "platform/win/WindowWidgets.h"
+#include "platform/win/WideText.h"
 
 namespace {
 
