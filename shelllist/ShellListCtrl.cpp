@@ -622,8 +622,8 @@ const CShellListCtrl::RowFacts* CShellListCtrl::DescribedRow(const ShellItemInfo
         rowFacts.describeTried = true;
         // The flags of the name, type and icon queries in one call; its image list goes unused.
         rowFacts.described =
-            SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0,
-                           &rowFacts.description, sizeof rowFacts.description,
+            SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0, &rowFacts.description,
+                           sizeof rowFacts.description,
                            SHGFI_PIDL | SHGFI_DISPLAYNAME | SHGFI_TYPENAME | SHGFI_SYSICONINDEX |
                                SHGFI_SMALLICON | SHGFI_LINKOVERLAY) != 0;
     }
@@ -819,6 +819,7 @@ void CShellListCtrl::BeginRowComparisons(int column) {
     for (int row = 0; row < count; ++row)
         records.push_back(reinterpret_cast<const ShellItemInfo*>(GetItemData(row)));
     sortKeys = std::make_unique<ShellRowSortKeys>(column, records);
+    sortKeyedRows += records.size();
 }
 
 void CShellListCtrl::EndRowComparisons() {
