@@ -4,20 +4,13 @@
 #include <QTimer>
 
 #include "platform/comctl/ListModel.h"
-#include "platform/win/WindowWidgets.h"
 
 ListResetBatch::ListResetBatch(HWND window, ListModel& model, Client& client)
     : window(window), model(model), client(client), timerContext(std::make_unique<QObject>()) {}
 
 ListResetBatch::~ListResetBatch() = default;
 
-bool ListResetBatch::Batching() const {
-    return open || IsRedrawSuspended(window);
-}
-
-void ListResetBatch::Begin() {
-    if (open)
-        return;
+void ListResetBatch::OpenBatch() {
     frozenRows = client.CurrentRowCount();
     frozenColumns = client.CurrentColumnCount();
     client.EnterModelReset();

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/win/WindowApi.h"
+#include "platform/win/WindowWidgets.h"
 
 class ListModel;
 class QObject;
@@ -40,13 +41,17 @@ public:
 
     bool Open() const { return open; }
     // Whether a change now goes into a batch: one is open, or the window's drawing is held.
-    bool Batching() const;
+    // Inline, as Begin: a fill asks for each of its messages.
+    bool Batching() const { return open || IsRedrawSuspended(window); }
     // The counts the model reports.
     int RowCount() const { return open ? frozenRows : client.CurrentRowCount(); }
     int ColumnCount() const { return open ? frozenColumns : client.CurrentColumnCount(); }
 
     // Opens a batch, unless one is open.
-    void Begin();
+    void Begin() {
+        if (!open)
+            OpenBatch();
+    }
     // Ends the open batch, if any, with the model's reset.
     void End();
     // Ends the open batch for a window that goes: the views turn empty, nothing is given back.
@@ -68,6 +73,7 @@ public:
     }
 
 private:
+    void OpenBatch();
     void BeginReset();
     void EndReset();
 
