@@ -196,9 +196,14 @@ on_screen() { # window what
     ((corner_x >= 0 && corner_y >= 0 && corner_x < screen_width && corner_y < screen_height)) ||
         fail "$2: its frame starts at ($corner_x, $corner_y), off the ${screen_width}x$screen_height screen"
 }
-# The decorations of the frame's Motif hints (field 3) when the functions field says so.
-decorations() { # window
-    xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/^.* = //p' | tr -d , | awk '{ print $3 }'
+# Whether the window's Motif hints offer minimising or maximising, as a function (field 2) or a
+# title bar button (field 3).
+offers_minimise_or_maximise() { # window
+    local flags functions buttons
+    read -r flags functions buttons _ < <(xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/^.* = //p' |
+        tr -d ,)
+    [[ -n "$buttons" ]] || fail "The window has no Motif hints"
+    (((flags & 1) && (functions & 0x18) || (flags & 2) && (buttons & 0x60)))
 }
 
 case "$mode" in
@@ -305,7 +310,7 @@ $table"
     ;;
 scale)
     on_screen "$window" "The main window at scale 2"
-    (($(decorations "$window") & 0x60)) && fail "The main window asks for minimise or maximise"
+    offers_minimise_or_maximise "$window" && fail "The main window offers minimise or maximise"
     click "$window" "$(x_of 332)" "$(y_of 27)"
     selection=$(find_window "Select Root Folder")
     [[ -n "$selection" ]] || fail "Custom did not open the selection dialog"
