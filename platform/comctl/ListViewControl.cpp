@@ -40,7 +40,7 @@ QSize IconSizeOf(HIMAGELIST list, QSize fallback) {
 } // namespace
 
 ListViewControl::ListViewControl(HWND window, ListTreeView* tree, DWORD style)
-    : window(window), style(style), tree(tree) {
+    : window(window), style(style), keyboard(window), tree(tree) {
     model = new ListModel(this, tree);
     batch = std::make_unique<ListResetBatch>(window, *model,
                                              static_cast<ListResetBatch::Client&>(*this));

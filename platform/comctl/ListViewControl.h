@@ -6,15 +6,16 @@
 // (ListSelectionSync). ListModel shows rows and columns to Qt's views and only reads them.
 //
 // The class is defined in four files: ListView.cpp (the window class, message handling and
-// input), ListViewControl.cpp (rows, columns, image lists, geometry and views),
-// ListViewSelection.cpp (state changes with their notifications, and the user's selection
-// coming back from Qt) and ListViewCustomDraw.cpp (the custom-draw pass).
+// input, with the keys of its own in ListKeyboard), ListViewControl.cpp (rows, columns, image
+// lists, geometry and views), ListViewSelection.cpp (state changes with their notifications, and
+// the user's selection coming back from Qt) and ListViewCustomDraw.cpp (the custom-draw pass).
 
 #include <memory>
 
 #include "platform/comctl/Header.h"
 #include "platform/comctl/ListColumnSet.h"
 #include "platform/comctl/ListItems.h"
+#include "platform/comctl/ListKeyboard.h"
 #include "platform/comctl/ListResetBatch.h"
 #include "platform/comctl/ListSelectionSync.h"
 #include "platform/comctl/ViewRecords.h"
@@ -165,6 +166,7 @@ private:
     HIMAGELIST normalImages = nullptr;
     HIMAGELIST smallImages = nullptr;
     HIMAGELIST stateImages = nullptr;
+    ListKeyboard keyboard;
 
     ListTreeView* tree;
     ListIconView* icons = nullptr;
