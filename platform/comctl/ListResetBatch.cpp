@@ -13,29 +13,24 @@ ListResetBatch::~ListResetBatch() = default;
 void ListResetBatch::OpenBatch() {
     frozenRows = client.CurrentRowCount();
     frozenColumns = client.CurrentColumnCount();
-    client.EnterModelReset();
-    model.Resetting();
+    BeginReset();
     client.LeaveModelReset();
     open = true;
 }
 
 void ListResetBatch::End() {
-    if (!open)
-        return;
-    client.EnterModelReset();
-    open = false;
-    model.Reset();
-    client.LeaveModelReset();
-    client.ModelResetTaken();
+    if (Close())
+        client.ModelResetTaken();
 }
 
-void ListResetBatch::Abandon() {
+bool ListResetBatch::Close() {
     if (!open)
-        return;
+        return false;
     client.EnterModelReset();
     open = false;
     model.Reset();
     client.LeaveModelReset();
+    return true;
 }
 
 void ListResetBatch::EndSoon() {

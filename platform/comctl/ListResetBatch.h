@@ -55,7 +55,7 @@ public:
     // Ends the open batch, if any, with the model's reset.
     void End();
     // Ends the open batch for a window that goes: the views turn empty, nothing is given back.
-    void Abandon();
+    void Abandon() { Close(); }
     // Ends the batch once control is back in the event loop, unless the window's drawing is held
     // by then.
     void EndSoon();
@@ -74,6 +74,8 @@ public:
 
 private:
     void OpenBatch();
+    // Sends the open batch's reset; false when none was open.
+    bool Close();
     void BeginReset();
     void EndReset();
 

@@ -151,14 +151,17 @@ TEST(ListColumnSetTest, WritesSayWhetherTheWidthOrTheLayoutChanged) {
         first.fmt = LVCFMT_LEFT;
         columns.Insert(0, ListColumnSet::FromRecord(0, first));
         ListColumnSet::Change change;
+        const auto write = [&](const auto& record) {
+            EXPECT_TRUE(columns.Write(0, record, change));
+            EXPECT_FALSE(columns.Write(1, record, change)) << "out of range";
+        };
         if (each.viaHeader) {
             HDITEMW item{};
             item.mask = each.mask;
             item.fmt = each.format;
             item.cxy = each.width;
             item.pszText = title;
-            ASSERT_TRUE(columns.Write(0, item, change));
-            EXPECT_FALSE(columns.Write(1, item, change));
+            write(item);
         } else {
             LVCOLUMNW column{};
             column.mask = each.mask;
@@ -166,8 +169,7 @@ TEST(ListColumnSetTest, WritesSayWhetherTheWidthOrTheLayoutChanged) {
             column.cx = each.width;
             column.iSubItem = each.subItem;
             column.pszText = title;
-            ASSERT_TRUE(columns.Write(0, column, change));
-            EXPECT_FALSE(columns.Write(1, column, change));
+            write(column);
         }
         EXPECT_EQ(change.width, each.widthChanged);
         EXPECT_EQ(change.layout, each.layoutChanged);
