@@ -18,7 +18,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils imagemagick
     shared-mime-info adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core xdg-utils
-    trash-cli librsvg2-bin desktop-file-utils appstream dpkg-dev
+    trash-cli librsvg2-bin desktop-file-utils appstream appstream-util lintian dpkg-dev
 )
 
 missing=()
