@@ -11,6 +11,8 @@
 #                     sees them on the left, removes them again, chooses Custom, picks the Home
 #                     folder in the selection dialog with OK, sees the tree rooted there and its
 #                     path in the edit, and closes with Escape.
+# The program speaks English, whatever the caller's locale, unless QUILLMERE_LANGUAGE names
+# another language (LANGUAGE) and QUILLMERE_CAPTION the main window's caption in it.
 # Every mode checks that the program then exits with 0. Exits non-zero when a window does not
 # appear, a step does not show what it should, or the program does not end or ends badly.
 set -euo pipefail
@@ -24,7 +26,8 @@ if [[ -z "${QUILLMERE_ON_VIRTUAL_DISPLAY:-}" ]]; then
 fi
 
 program=${QUILLMERE_PROGRAM:-$PWD/build/app/quillmere}
-caption="Quillmere Controls Demo"
+export LANGUAGE=${QUILLMERE_LANGUAGE:-en}
+caption=${QUILLMERE_CAPTION:-Quillmere Controls Demo}
 work=$(mktemp -d)
 program_pid=
 cleanup() {
