@@ -11,33 +11,32 @@ namespace {
 
 using TextMap = std::unordered_map<std::u16string_view, LPCWSTR>;
 
+TextMap MapOf(std::span<const TranslatedText> texts) {
+    TextMap map;
+    for (const TranslatedText& text : texts)
+        map.emplace(text.english, text.translated);
+    return map;
+}
+
 // Per language, the program's tables and then the platform's: the program may word a platform
 // text its own way.
 std::map<std::string, std::vector<TextMap>>& Tables() {
     static std::map<std::string, std::vector<TextMap>> tables = [] {
         std::map<std::string, std::vector<TextMap>> made;
-        for (const PlatformLanguageTable& table : PlatformLanguageTables()) {
-            TextMap& texts = made[table.language].emplace_back();
-            for (const TranslatedText& text : table.texts)
-                texts.emplace(text.english, text.translated);
-        }
+        for (const PlatformLanguageTable& table : PlatformLanguageTables())
+            made[table.language].push_back(MapOf(table.texts));
         return made;
     }();
     return tables;
 }
 
-bool IsEnglish(std::string_view name) {
-    return name == "C" || name == "POSIX" || name == "en" || name.starts_with("en_") ||
-           name.starts_with("C.");
-}
-
 // "de_AT.UTF-8@euro" gives "de_AT" and "de"; English gives nothing and ends the search.
 bool AppendCandidates(std::string_view name, std::vector<std::string>* candidates) {
+    name = name.substr(0, name.find_first_of(".@"));
     if (name.empty())
         return true;
-    if (IsEnglish(name))
+    if (name == "C" || name == "POSIX" || name == "en" || name.starts_with("en_"))
         return false;
-    name = name.substr(0, name.find_first_of(".@"));
     const auto add = [candidates](std::string_view candidate) {
         for (const std::string& known : *candidates)
             if (known == candidate)
@@ -59,10 +58,7 @@ const char* Setting(const char* name) {
 
 void RegisterLanguageTable(const char* language, std::span<const TranslatedText> texts) {
     auto& tables = Tables()[language];
-    TextMap made;
-    for (const TranslatedText& text : texts)
-        made.emplace(text.english, text.translated);
-    tables.insert(tables.begin(), std::move(made));
+    tables.insert(tables.begin(), MapOf(texts));
 }
 
 std::vector<std::string> PreferredLanguages(const char* language, const char* lcAll,

@@ -48,6 +48,7 @@ TEST(PreferredLanguagesTest, FollowTheListThenTheFirstLocaleSetAndStopAtEnglish)
         {"fr", nullptr, nullptr, "de_DE.UTF-8", {"fr", "de_DE", "de"}},
         {nullptr, "C.UTF-8", nullptr, "de_DE", {}},
         {nullptr, nullptr, "POSIX", nullptr, {}},
+        {"en@quot:de", nullptr, nullptr, nullptr, {}},
     };
     for (const ChoiceCase& choice : cases) {
         SCOPED_TRACE(testing::Message()
