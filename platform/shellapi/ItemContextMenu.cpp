@@ -38,8 +38,10 @@ std::u16string SizeText(std::uint64_t bytes) {
     WCHAR buffer[256];
     buffer[0] = u'\0';
     StrFormatKBSizeW(static_cast<std::int64_t>(bytes), buffer, 255);
-    return std::u16string(buffer) + u" (" + WideFromFileName(std::to_string(bytes)) +
-           (bytes == 1 ? u" byte)" : u" bytes)");
+    return std::u16string(buffer) + u" (" +
+           TranslateFormat(bytes == 1 ? u"%1 byte" : u"%1 bytes",
+                           WideFromFileName(std::to_string(bytes))) +
+           u")";
 }
 
 std::u16string DirectoryOf(const std::string& path) {
@@ -220,8 +222,7 @@ HRESULT CItemContextMenu::RunProperties(HWND dialogOwner) const {
         const ResolvedItem item = subjects.front().Resolve();
         const std::u16string name =
             item.isDesktop ? TranslateText(u"Desktop") : NormalNameOf(item.record);
-        title = TranslateText(u"%1 Properties");
-        title.replace(title.find(u"%1"), 2, name);
+        title = TranslateFormat(u"%1 Properties", name);
         lines.push_back({TranslateText(u"Name:"), name});
         lines.push_back({TranslateText(u"Type:"), ItemTypeName(item)});
         std::optional<std::string> statusPath = PathOfSubject(item);

@@ -91,6 +91,13 @@ LPCWSTR TranslateText(LPCWSTR english) {
     return english;
 }
 
+std::u16string TranslateFormat(LPCWSTR english, std::u16string_view argument) {
+    std::u16string text = TranslateText(english);
+    if (const size_t place = text.find(u"%1"); place != std::u16string::npos)
+        text.replace(place, 2, argument);
+    return text;
+}
+
 std::vector<std::string> TranslatedLanguages() {
     std::vector<std::string> languages;
     for (const auto& [language, tables] : Tables())

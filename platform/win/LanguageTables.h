@@ -21,6 +21,9 @@ void RegisterLanguageTable(const char* language, std::span<const TranslatedText>
 
 // The text in the user's language, or `english` itself.
 LPCWSTR TranslateText(LPCWSTR english);
+// The same for a text with one place, "%1", for `argument` ("Properties of %1"), which each
+// language puts where its words want it.
+std::u16string TranslateFormat(LPCWSTR english, std::u16string_view argument);
 
 // The languages to try, best first, for these values of LANGUAGE, LC_ALL, LC_MESSAGES and LANG
 // (null or empty when unset): "de_AT.UTF-8" gives "de_AT" and then "de". English ("en", "C",

@@ -13,6 +13,7 @@ constexpr LPCWSTR english[] = {
     u"Type:",         u"Location:",     u"Original Location:",
     u"Deleted:",      u"Size:",         u"Modified:",
     u"Permissions:",  u"Items:",        u"Total Size:",
+    u"%1 byte",       u"%1 bytes",
 };
 
 constexpr TranslatedText german[] = {
@@ -40,6 +41,8 @@ constexpr TranslatedText german[] = {
     {u"Permissions:", u"Zugriffsrechte:"},
     {u"Items:", u"Objekte:"},
     {u"Total Size:", u"Gesamtgröße:"},
+    {u"%1 byte", u"%1 Byte"},
+    {u"%1 bytes", u"%1 Bytes"},
 };
 
 constexpr PlatformLanguageTable tables[] = {

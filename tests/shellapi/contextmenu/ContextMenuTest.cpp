@@ -305,8 +305,9 @@ TEST_F(ShellContextMenuTest, TheMenuAndThePropertiesSpeakTheUsersLanguage) {
     std::u16string title;
     const std::vector<PropertyLine> lines = PropertiesOf(menu.get(), &title, u"Eigenschaften");
     EXPECT_EQ(title, u"Eigenschaften von notes.txt");
-    EXPECT_EQ(LabelsOf(lines),
+    ASSERT_EQ(LabelsOf(lines),
               (Texts{u"Name:", u"Typ:", u"Ort:", u"Größe:", u"Geändert:", u"Zugriffsrechte:"}));
+    EXPECT_EQ(lines[3].value, u"5 KB (5000 Bytes)");
 
     ContextMenu computerMenu = MenuOf(desktopFolder.get(), {computer.get()});
     ASSERT_TRUE(computerMenu);
