@@ -34,16 +34,6 @@ HRESULT FirstFailure(HRESULT kept, HRESULT next) {
     return FAILED(kept) ? kept : next;
 }
 
-std::u16string SizeText(std::uint64_t bytes) {
-    WCHAR buffer[256];
-    buffer[0] = u'\0';
-    StrFormatKBSizeW(static_cast<std::int64_t>(bytes), buffer, 255);
-    return std::u16string(buffer) + u" (" +
-           TranslateFormat(bytes == 1 ? u"%1 byte" : u"%1 bytes",
-                           WideFromFileName(std::to_string(bytes))) +
-           u")";
-}
-
 std::u16string DirectoryOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos)
@@ -244,7 +234,7 @@ HRESULT CItemContextMenu::RunProperties(HWND dialogOwner) const {
         if (statusPath && StatusOf(*statusPath, &status)) {
             if (!S_ISDIR(status.st_mode))
                 lines.push_back({TranslateText(u"Size:"),
-                                 SizeText(static_cast<std::uint64_t>(status.st_size))});
+                                 PropertySizeText(static_cast<std::uint64_t>(status.st_size))});
             lines.push_back({TranslateText(u"Modified:"), PropertyDateText(status.st_mtim.tv_sec)});
             lines.push_back({TranslateText(u"Permissions:"), PermissionText(status.st_mode)});
         }
@@ -262,7 +252,7 @@ HRESULT CItemContextMenu::RunProperties(HWND dialogOwner) const {
         }
         lines.push_back(
             {TranslateText(u"Items:"), WideFromFileName(std::to_string(subjects.size()))});
-        lines.push_back({TranslateText(u"Total Size:"), SizeText(total)});
+        lines.push_back({TranslateText(u"Total Size:"), PropertySizeText(total)});
     }
     ShowPropertiesDialog(dialogOwner, title, lines);
     return S_OK;
