@@ -21,6 +21,8 @@
 #                     the main window is larger than the screen: its title bar starts on the
 #                     screen, and the frames are those the templates ask for (no minimise or
 #                     maximise button, the selection dialog fixed in size).
+# The program speaks English, whatever the caller's locale, unless QUILLMERE_LANGUAGE names
+# another language (LANGUAGE) and QUILLMERE_CAPTION the main window's caption in it.
 # Every mode checks that the program then exits with 0. Exits non-zero when a window does not
 # appear, a step does not show what it should, or the program does not end or ends badly.
 set -euo pipefail
@@ -42,7 +44,8 @@ if [[ -z "${QUILLMERE_ON_VIRTUAL_DISPLAY:-}" ]]; then
 fi
 
 program=${QUILLMERE_PROGRAM:-$PWD/build/app/quillmere}
-caption="Quillmere Controls Demo"
+export LANGUAGE=${QUILLMERE_LANGUAGE:-en}
+caption=${QUILLMERE_CAPTION:-Quillmere Controls Demo}
 work=$(mktemp -d)
 program_pid=
 desktop_pids=()
