@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QPaintEvent>
 
+#include "platform/comctl/ListViewDrag.h"
 #include "platform/comctl/ListViewState.h"
 #include "platform/win/WindowWidgets.h"
 
@@ -41,6 +42,7 @@ ListTreeView::ListTreeView(QWidget* parent) : FocusShowingView<QTreeView>(parent
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
+    setDragEnabled(true);
     header()->setSectionsClickable(true);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
@@ -49,6 +51,10 @@ ListTreeView::ListTreeView(QWidget* parent) : FocusShowingView<QTreeView>(parent
 
 void ListTreeView::paintEvent(QPaintEvent* event) {
     PaintWithCustomDraw(this, state, event, [this](QPaintEvent* e) { QTreeView::paintEvent(e); });
+}
+
+void ListTreeView::startDrag(Qt::DropActions /*supportedActions*/) {
+    SendBeginDrag(this, state);
 }
 
 void ListTreeView::resizeEvent(QResizeEvent* event) {

@@ -11,10 +11,7 @@ std::string FileUriOf(std::string_view path) {
     return "file://" + EncodeTrashInfoPath(path);
 }
 
-void PutLocationsOnClipboard(const std::vector<std::string>& paths) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        return;
+QMimeData* NewLocationsMimeData(const std::vector<std::string>& paths) {
     std::u16string text;
     QByteArray uris;
     for (const std::string& path : paths) {
@@ -28,5 +25,10 @@ void PutLocationsOnClipboard(const std::vector<std::string>& paths) {
     auto* data = new QMimeData;
     data->setText(QString::fromStdU16String(text));
     data->setData(QStringLiteral("text/uri-list"), uris);
-    clipboard->setMimeData(data, QClipboard::Clipboard);
+    return data;
+}
+
+void PutLocationsOnClipboard(const std::vector<std::string>& paths) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setMimeData(NewLocationsMimeData(paths), QClipboard::Clipboard);
 }

@@ -1,12 +1,17 @@
 #pragma once
 // "Copy Location": items' paths on the clipboard, one a line, as text and as a text/uri-list.
+// A drag of items (ItemDragDrop.h) offers the same data.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QMimeData;
+
 // `paths` are absolute file-system paths (bytes).
 void PutLocationsOnClipboard(const std::vector<std::string>& paths);
+// The clipboard's data for these paths, new and owned by the caller.
+QMimeData* NewLocationsMimeData(const std::vector<std::string>& paths);
 // "file://" and the path with every byte but letters, digits, "-._~" and "/" percent-encoded,
 // so that any name travels unchanged.
 std::string FileUriOf(std::string_view path);

@@ -1,0 +1,220 @@
+#include "platform/shellapi/ItemDragDrop.h"
+
+#include <QAbstractScrollArea>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPointer>
+
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/shellapi/FileNameText.h"
+#include "platform/shellapi/FileSystemAccess.h"
+#include "platform/shellapi/ItemClipboard.h"
+#include "platform/shellapi/ItemDragTestHooks.h"
+#include "platform/win/WindowApi.h"
+#include "platform/win/WindowWidgets.h"
+
+namespace {
+
+const QString uriListFormat = QStringLiteral("text/uri-list");
+// Which of this process's windows a drag came from: "pid window".
+const QString sourceFormat = QStringLiteral("application/x-quillmere-drag-source");
+
+ItemDragHook& DragHook() {
+    static ItemDragHook hook;
+    return hook;
+}
+
+QByteArray SourceMark(HWND source) {
+    return QByteArray::number(static_cast<qlonglong>(getpid())) + ' ' +
+           QByteArray::number(static_cast<qulonglong>(reinterpret_cast<quintptr>(source)));
+}
+
+HWND SourceOf(const QMimeData& data) {
+    const QList<QByteArray> parts = data.data(sourceFormat).split(' ');
+    if (parts.size() != 2 || parts[0].toLongLong() != static_cast<qlonglong>(getpid()))
+        return nullptr;
+    bool valid = false;
+    const auto value = static_cast<quintptr>(parts[1].toULongLong(&valid));
+    auto* window = reinterpret_cast<HWND>(value);
+    return valid && IsWindow(window) ? window : nullptr;
+}
+
+bool IsThisHost(std::string_view host) {
+    if (host.empty() || host == "localhost")
+        return true;
+    char name[256] = {};
+    return gethostname(name, sizeof name - 1) == 0 && host == name;
+}
+
+// The path of a file URI of this computer (RFC 8089: "file:///p", "file://localhost/p",
+// "file:/p"), its bytes exactly as encoded.
+std::optional<std::string> PathOfFileUri(std::string_view uri) {
+    constexpr std::string_view scheme = "file:";
+    if (uri.size() < scheme.size() ||
+        QByteArray(uri.data(), static_cast<qsizetype>(scheme.size())).toLower() != "file:")
+        return std::nullopt;
+    std::string_view rest = uri.substr(scheme.size());
+    if (rest.starts_with("//")) {
+        rest.remove_prefix(2);
+        const size_t slash = rest.find('/');
+        if (slash == std::string_view::npos || !IsThisHost(rest.substr(0, slash)))
+            return std::nullopt;
+        rest.remove_prefix(slash);
+    }
+    if (!rest.starts_with('/'))
+        return std::nullopt;
+    // A query or fragment is no part of a file's path.
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    return PercentDecode(rest);
+}
+
+// The dropped items' paths, null for the items that are no local files.
+class DroppedItems {
+public:
+    explicit DroppedItems(const QMimeData& data) {
+        const QByteArray list = data.data(uriListFormat);
+        for (const QByteArray& line : list.split('\n')) {
+            const std::string_view uri = std::string_view(line.constData(), line.size());
+            const std::string_view trimmed = uri.substr(0, uri.find_last_not_of("\r ") + 1);
+            if (trimmed.empty() || trimmed.front() == '#')
+                continue;
+            const std::optional<std::string> path = PathOfFileUri(trimmed);
+            paths.push_back(path ? std::optional(WideFromFileName(*path)) : std::nullopt);
+        }
+        for (const std::optional<std::u16string>& path : paths)
+            pointers.push_back(path ? path->c_str() : nullptr);
+    }
+
+    UINT Count() const { return static_cast<UINT>(pointers.size()); }
+    const LPCWSTR* Pointers() const { return pointers.data(); }
+
+private:
+    std::vector<std::optional<std::u16string>> paths;
+    std::vector<LPCWSTR> pointers;
+};
+
+QWidget* DropWidgetOf(QWidget* widget) {
+    if (auto* scrolled = qobject_cast<QAbstractScrollArea*>(widget))
+        return scrolled->viewport();
+    return widget;
+}
+
+// Offers the drags over one window's widget to the window's parent.
+class ItemDropFilter : public QObject {
+public:
+    ItemDropFilter(HWND window, QWidget* target) : QObject(target), window(window) {}
+
+    HWND Window() const { return window; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::DragEnter: {
+            auto* enter = static_cast<QDragEnterEvent*>(event);
+            accepting = enter->mimeData() && enter->mimeData()->hasFormat(uriListFormat) &&
+                        Notify(NM_ITEMDRAGENTER, watched, *enter) != 0;
+            Answer(*enter, accepting);
+            return true;
+        }
+        case QEvent::DragMove:
+            Answer(*static_cast<QDropEvent*>(event), accepting);
+            return true;
+        case QEvent::DragLeave:
+            accepting = false;
+            return true;
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const bool wanted = accepting;
+            accepting = false;
+            Answer(*drop, wanted && drop->mimeData() && Notify(NM_ITEMDROP, watched, *drop) != 0);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    static void Answer(QDropEvent& event, bool accept) {
+        if (accept) {
+            event.setDropAction(Qt::CopyAction);
+            event.accept();
+        } else {
+            event.ignore();
+        }
+    }
+
+    LRESULT Notify(UINT code, QObject* watched, const QDropEvent& event) {
+        HWND parent = GetParent(window);
+        QWidget* windowWidget = WidgetOfWindow(window);
+        if (!parent || !windowWidget)
+            return 0;
+        const DroppedItems items(*event.mimeData());
+        const QPoint client =
+            static_cast<QWidget*>(watched)->mapTo(windowWidget, event.position().toPoint());
+        NMITEMDROP record{};
+        record.hdr.hwndFrom = window;
+        record.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(window));
+        record.hdr.code = code;
+        record.hwndSource = SourceOf(*event.mimeData());
+        record.pt = {client.x(), client.y()};
+        record.cItems = items.Count();
+        record.ppszPaths = items.Pointers();
+        ScopedQtDispatch dispatch;
+        return SendMessageW(parent, WM_NOTIFY, record.hdr.idFrom,
+                            reinterpret_cast<LPARAM>(&record));
+    }
+
+    HWND window;
+    bool accepting = false;
+};
+
+} // namespace
+
+ItemDragHook SetItemDragHook(ItemDragHook hook) {
+    return std::exchange(DragHook(), std::move(hook));
+}
+
+DWORD DoDragItemPaths(HWND source, UINT count, const LPCWSTR* paths) {
+    QWidget* widget = WidgetOfWindow(source);
+    if (!widget || !paths || count == 0)
+        return DROPEFFECT_NONE;
+    std::vector<std::string> bytes(count);
+    for (UINT index = 0; index < count; ++index) {
+        if (!paths[index])
+            return DROPEFFECT_NONE;
+        AssignFileNameFromTerminatedWide(&bytes[index], paths[index]);
+    }
+    std::unique_ptr<QMimeData> data(NewLocationsMimeData(bytes));
+    data->setData(sourceFormat, SourceMark(source));
+    if (DragHook())
+        return DragHook()(source, *data);
+    QPointer<QDrag> drag = new QDrag(widget);
+    drag->setMimeData(data.release());
+    const Qt::DropAction action = drag->exec(Qt::CopyAction, Qt::CopyAction);
+    // Qt may have queued its deletion; deleting it now takes it off the queue.
+    delete drag.data();
+    return action == Qt::CopyAction ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+}
+
+BOOL AcceptItemDrops(HWND window, BOOL accept) {
+    QWidget* widget = WidgetOfWindow(window);
+    if (!widget)
+        return FALSE;
+    QWidget* target = DropWidgetOf(widget);
+    for (auto* filter : target->findChildren<ItemDropFilter*>(Qt::FindDirectChildrenOnly))
+        if (filter->Window() == window)
+            delete filter;
+    if (accept)
+        target->installEventFilter(new ItemDropFilter(window, target));
+    target->setAcceptDrops(accept != FALSE);
+    return TRUE;
+}
