@@ -17,8 +17,8 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -488,9 +488,8 @@ TEST_F(ListViewTest, TheFirstSelectedRowIsFoundThroughDeletionsSelectionsAndSort
     SetState(5, LVIS_SELECTED, LVIS_SELECTED);
     ASSERT_EQ(next(-1), 5);
     SendMessageW(list, LVM_SORTITEMS, 0,
-                 reinterpret_cast<LPARAM>(+[](LPARAM a, LPARAM b, LPARAM) -> int {
-                     return static_cast<int>(b - a);
-                 }));
+                 reinterpret_cast<LPARAM>(
+                     +[](LPARAM a, LPARAM b, LPARAM) -> int { return static_cast<int>(b - a); }));
     const int after = next(-1);
     ASSERT_GE(after, 0);
     EXPECT_EQ(Param(after), 4) << "the row inserted fifth from the top, row 5 before the sort";
@@ -818,6 +817,54 @@ TEST_F(ListViewTest, ClicksSelectAsUsersExpect) {
             sawSelect = true;
     EXPECT_TRUE(sawSelect);
     EXPECT_EQ(changes.back().param, 104);
+}
+
+TEST_F(ListViewTest, APressThatTurnsIntoADragTellsTheParentAndKeepsTheSelection) {
+    Fill({u"alpha", u"beta", u"gamma", u"delta", u"epsilon"});
+    Show();
+    QWidget* viewport = Viewport();
+    const auto moveTo = [viewport](QPoint point) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), viewport->mapToGlobal(QPointF(point)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    };
+    const auto dragFrom = [&](int row, int distance) {
+        const QPoint start = RowPoint(row);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 4; ++step)
+            moveTo(start + QPoint(distance * step / 4, 0));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(distance, 0));
+    };
+    // What the parent would drag: the selection as the drag begins.
+    std::vector<std::vector<int>> dragged;
+    onNotify = [&](NMHDR* header) -> std::optional<LRESULT> {
+        if (header->code == LVN_BEGINDRAG)
+            dragged.push_back(Selected());
+        return std::nullopt;
+    };
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, RowPoint(1));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, RowPoint(3));
+    ASSERT_EQ(Selected(), (std::vector<int>{1, 3}));
+
+    // Within the drag distance a press is a click: it selects the pressed row alone.
+    dragFrom(3, QApplication::startDragDistance() - 1);
+    EXPECT_TRUE(NoticesOf(LVN_BEGINDRAG).empty());
+    EXPECT_EQ(Selected(), std::vector<int>{3});
+
+    SetState(1, LVIS_SELECTED, LVIS_SELECTED);
+    dragFrom(3, QApplication::startDragDistance() * 3);
+    std::vector<Notice> drags = NoticesOf(LVN_BEGINDRAG);
+    ASSERT_EQ(drags.size(), 1u);
+    EXPECT_EQ(drags[0].item, 3);
+    EXPECT_EQ(drags[0].param, 103);
+    EXPECT_EQ(dragged.back(), (std::vector<int>{1, 3})) << "a drag of the selected rows";
+
+    // A row that was not selected is selected alone, then dragged.
+    dragFrom(4, QApplication::startDragDistance() * 3);
+    drags = NoticesOf(LVN_BEGINDRAG);
+    ASSERT_EQ(drags.size(), 2u);
+    EXPECT_EQ(drags[1].item, 4);
+    EXPECT_EQ(dragged.back(), std::vector<int>{4});
 }
 
 TEST_F(ListViewTest, KeysMoveTheSelectionAndTypingFindsARow) {
