@@ -29,6 +29,7 @@
 #include "platform/win/ImageListQt.h"
 #include "platform/win/WindowWidgets.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TipProbe.h"
 #include "tests/win/WindowTestSupport.h"
 
 namespace {
@@ -865,6 +866,36 @@ TEST_F(ListViewTest, APressThatTurnsIntoADragTellsTheParentAndKeepsTheSelection)
     ASSERT_EQ(drags.size(), 2u);
     EXPECT_EQ(drags[1].item, 4);
     EXPECT_EQ(dragged.back(), std::vector<int>{4});
+}
+
+TEST_F(ListViewTest, ATipShowsTheWholeTextOfExactlyTheCellsThatAreCut) {
+    const std::u16string longName = u"a name far too long for the width of its column.txt";
+    const std::u16string longType = u"Document in a format whose name is long";
+    AddColumn(0, u"Name", 120);
+    AddColumn(1, u"Type", 90);
+    Insert(0, u"short.txt");
+    SetText(0, 1, u"Text");
+    Insert(1, longName);
+    SetText(1, 1, longType);
+    Show();
+    QTreeView* tree = Tree();
+    const auto cellPoint = [tree](int row, int column) {
+        return tree->visualRect(tree->model()->index(row, column)).center();
+    };
+    struct Case {
+        int row;
+        int column;
+        std::u16string tip;
+    };
+    for (const Case& each :
+         {Case{0, 0, u""}, Case{0, 1, u""}, Case{1, 0, longName}, Case{1, 1, longType}})
+        EXPECT_EQ(TipAt(Viewport(), cellPoint(each.row, each.column)).toStdU16String(), each.tip)
+            << "row " << each.row << ", column " << each.column;
+    EXPECT_EQ(TipAt(Viewport(), QPoint(5, Viewport()->height() - 5)), QString()) << "no row";
+
+    // Wide enough, the long name fits and has no tip.
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(360, 0));
+    EXPECT_EQ(TipAt(Viewport(), cellPoint(1, 0)), QString());
 }
 
 TEST_F(ListViewTest, KeysMoveTheSelectionAndTypingFindsARow) {
