@@ -15,8 +15,9 @@
 //   NM_ITEMDROP       the items were dropped on the window, which the parent had accepted; it
 //                     carries the drop out now. Non-zero answers that it took the drop (the
 //                     drag's source learns DROPEFFECT_COPY), 0 that it did not.
-// Both run inside the drag's own loop: the parent may change its windows but must not end them
-// or start a modal loop. The record and its paths live only during the notification.
+// Both come while the drag is under way (for a drag of this process's, inside its
+// DoDragItemPaths): the parent may change its windows but must not end them or start a modal
+// loop. The record and its paths live only during the notification.
 
 #include "platform/shellapi/ShellTypes.h"
 #include "platform/win/MessageCodes.h"
