@@ -147,20 +147,25 @@ void CQuillmereDlg::MoveSelectedFiles(bool removeFromProject) {
 
 void CQuillmereDlg::OnBeginDrag(NMHDR* header, LRESULT* /*result*/) {
     CProjectListCtrl& list = header->idFrom == IDC_PROJECT_LIST ? projectList : otherList;
-    std::vector<CString> paths;
-    paths.reserve(list.GetSelectedCount());
+    // Every path in one buffer, each ended by a null, as the drag of many rows wants.
+    std::u16string paths;
+    std::vector<size_t> starts;
+    starts.reserve(list.GetSelectedCount());
+    CString path;
     for (int row = list.GetNextItem(-1, LVNI_SELECTED); row != -1;
          row = list.GetNextItem(row, LVNI_SELECTED)) {
         const ShellItemInfo* record = list.ItemRecordOf(row);
-        CString path;
-        if (record && record->parentFolder &&
-            ShellItemNameOf(record->parentFolder, record->relativeIdList, SHGDN_FORPARSING, path))
-            paths.push_back(path);
+        if (!record || !record->parentFolder ||
+            !ShellItemNameOf(record->parentFolder, record->relativeIdList, SHGDN_FORPARSING, path))
+            continue;
+        starts.push_back(paths.size());
+        paths.append(path.GetString(), static_cast<size_t>(path.GetLength()));
+        paths += u'\0';
     }
     std::vector<LPCWSTR> pointers;
-    pointers.reserve(paths.size());
-    for (const CString& path : paths)
-        pointers.push_back(path.GetString());
+    pointers.reserve(starts.size());
+    for (size_t start : starts)
+        pointers.push_back(paths.c_str() + start);
     // A drop on the other list moves the rows from OnItemDrop; elsewhere nothing changes here.
     DoDragItemPaths(list.windowHandle, static_cast<UINT>(pointers.size()), pointers.data());
 }

@@ -8,7 +8,7 @@
 //   (d) "Add To Project Files" with 1,000 of the 100,000 rows selected, end to end: the
 //       transfer, the deletion of the source's rows and the rewrite of the set;
 //   (e) the same with every row selected;
-//   (f) the same with every second row selected (50,000);
+//   (f) the same with half the rows selected (50,000, the first half);
 //   (g) those rows dragged onto the left list instead: the drag's start, its data offered for
 //       every row, the drop and the same move.
 // Targets: (b) at most 2x (a) (3x with the process on one CPU); (d) at most 1x (c); (e) at most
@@ -153,6 +153,18 @@ void Measure(DialogProbe& dialog, const std::string& folder, const std::string& 
             SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
                          reinterpret_cast<LPARAM>(&state));
     };
+    // The first half of the rows, as a shift-click selects them.
+    auto selectHalf = [&] {
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED;
+        state.state = LVIS_SELECTED;
+        const HWND list = dialog.otherList.windowHandle;
+        SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+        for (int row = 0; row < dialog.otherList.GetItemCount() / 2; ++row)
+            SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                         reinterpret_cast<LPARAM>(&state));
+        SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    };
     // The show and the two moves take turns within each run, so that their best times come from
     // the same stretch of the machine's (shared, swinging) speed.
     for (int run = 0; run < 5; ++run) {
@@ -176,14 +188,14 @@ void Measure(DialogProbe& dialog, const std::string& folder, const std::string& 
         figures.addAll = std::min(figures.addAll, Seconds(start));
 
         restart();
-        selectRows(2);
+        selectHalf();
         start = Clock::now();
         pressAdd();
         figures.addHalf = std::min(figures.addHalf, Seconds(start));
         figures.addedByButton = dialog.projectList.GetItemCount();
 
         restart();
-        selectRows(2);
+        selectHalf();
         start = Clock::now();
         NMLISTVIEW drag{};
         drag.hdr.hwndFrom = dialog.otherList.windowHandle;
@@ -242,9 +254,9 @@ int main(int argc, char** argv) {
     std::printf(
         "(e) Add with every row selected:        %7.1f ms  (%.2f x one show; target <= 3)\n",
         figures.addAll * 1e3, figures.addAll / figures.oneShow);
-    std::printf("(f) Add with 50,000 rows selected:      %7.1f ms  (%.2f x one show)\n",
+    std::printf("(f) Add with half the rows selected:    %7.1f ms  (%.2f x one show)\n",
                 figures.addHalf * 1e3, figures.addHalf / figures.oneShow);
-    std::printf("(g) a drag of them onto the left list:  %7.1f ms  (%.2f x the Add; target about "
+    std::printf("(g) a drag of them onto the left list:  %7.1f ms  (%.2f x that Add; target about "
                 "1)\n",
                 figures.dragHalf * 1e3, figures.dragHalf / figures.addHalf);
     std::filesystem::remove_all(root);

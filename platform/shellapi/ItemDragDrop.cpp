@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,9 +59,11 @@ bool IsThisHost(std::string_view host) {
 // "file:/p"), its bytes exactly as encoded.
 std::optional<std::string> PathOfFileUri(std::string_view uri) {
     constexpr std::string_view scheme = "file:";
-    if (uri.size() < scheme.size() ||
-        QByteArray(uri.data(), static_cast<qsizetype>(scheme.size())).toLower() != "file:")
+    if (uri.size() < scheme.size())
         return std::nullopt;
+    for (size_t at = 0; at < scheme.size(); ++at)
+        if ((uri[at] | 0x20) != scheme[at]) // the scheme in any case; ':' | 0x20 is ':'
+            return std::nullopt;
     std::string_view rest = uri.substr(scheme.size());
     if (rest.starts_with("//")) {
         rest.remove_prefix(2);
@@ -76,28 +79,40 @@ std::optional<std::string> PathOfFileUri(std::string_view uri) {
     return PercentDecode(rest);
 }
 
-// The dropped items' paths, null for the items that are no local files.
+// The dropped items' paths, null for the items that are no local files; all in one buffer.
 class DroppedItems {
 public:
     explicit DroppedItems(const QMimeData& data) {
+        constexpr size_t none = static_cast<size_t>(-1);
+        std::vector<size_t> starts;
         const QByteArray list = data.data(uriListFormat);
-        for (const QByteArray& line : list.split('\n')) {
-            const std::string_view uri = std::string_view(line.constData(), line.size());
-            const std::string_view trimmed = uri.substr(0, uri.find_last_not_of("\r ") + 1);
+        std::string_view rest(list.constData(), static_cast<size_t>(list.size()));
+        while (!rest.empty()) {
+            const size_t end = std::min(rest.find('\n'), rest.size());
+            const std::string_view line = rest.substr(0, end);
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+            const std::string_view trimmed = line.substr(0, line.find_last_not_of("\r ") + 1);
             if (trimmed.empty() || trimmed.front() == '#')
                 continue;
             const std::optional<std::string> path = PathOfFileUri(trimmed);
-            paths.push_back(path ? std::optional(WideFromFileName(*path)) : std::nullopt);
+            starts.push_back(path ? text.size() : none);
+            if (path) {
+                AppendWideFromFileName(&text, *path);
+                text += u'\0';
+            }
         }
-        for (const std::optional<std::u16string>& path : paths)
-            pointers.push_back(path ? path->c_str() : nullptr);
+        pointers.reserve(starts.size());
+        for (size_t start : starts)
+            pointers.push_back(start == none ? nullptr : text.c_str() + start);
     }
+    DroppedItems(const DroppedItems&) = delete;
+    DroppedItems& operator=(const DroppedItems&) = delete;
 
     UINT Count() const { return static_cast<UINT>(pointers.size()); }
     const LPCWSTR* Pointers() const { return pointers.data(); }
 
 private:
-    std::vector<std::optional<std::u16string>> paths;
+    std::u16string text;
     std::vector<LPCWSTR> pointers;
 };
 
@@ -119,22 +134,24 @@ protected:
         switch (event->type()) {
         case QEvent::DragEnter: {
             auto* enter = static_cast<QDragEnterEvent*>(event);
-            accepting = enter->mimeData() && enter->mimeData()->hasFormat(uriListFormat) &&
-                        Notify(NM_ITEMDRAGENTER, watched, *enter) != 0;
-            Answer(*enter, accepting);
+            items.reset();
+            if (enter->mimeData() && enter->mimeData()->hasFormat(uriListFormat))
+                items = std::make_unique<DroppedItems>(*enter->mimeData());
+            Answer(*enter, items && Notify(NM_ITEMDRAGENTER, watched, *enter) != 0);
+            if (!enter->isAccepted())
+                items.reset();
             return true;
         }
         case QEvent::DragMove:
-            Answer(*static_cast<QDropEvent*>(event), accepting);
+            Answer(*static_cast<QDropEvent*>(event), items != nullptr);
             return true;
         case QEvent::DragLeave:
-            accepting = false;
+            items.reset();
             return true;
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
-            const bool wanted = accepting;
-            accepting = false;
-            Answer(*drop, wanted && drop->mimeData() && Notify(NM_ITEMDROP, watched, *drop) != 0);
+            Answer(*drop, items && Notify(NM_ITEMDROP, watched, *drop) != 0);
+            items.reset();
             return true;
         }
         default:
@@ -157,7 +174,6 @@ private:
         QWidget* windowWidget = WidgetOfWindow(window);
         if (!parent || !windowWidget)
             return 0;
-        const DroppedItems items(*event.mimeData());
         const QPoint client =
             static_cast<QWidget*>(watched)->mapTo(windowWidget, event.position().toPoint());
         NMITEMDROP record{};
@@ -166,15 +182,16 @@ private:
         record.hdr.code = code;
         record.hwndSource = SourceOf(*event.mimeData());
         record.pt = {client.x(), client.y()};
-        record.cItems = items.Count();
-        record.ppszPaths = items.Pointers();
+        record.cItems = items->Count();
+        record.ppszPaths = items->Pointers();
         ScopedQtDispatch dispatch;
         return SendMessageW(parent, WM_NOTIFY, record.hdr.idFrom,
                             reinterpret_cast<LPARAM>(&record));
     }
 
     HWND window;
-    bool accepting = false;
+    // The items of the drag over the window that its parent accepted, read as it entered.
+    std::unique_ptr<DroppedItems> items;
 };
 
 } // namespace
