@@ -6,12 +6,15 @@
 #include <string_view>
 #include <vector>
 
-class QMimeData;
+class QByteArray;
+class QString;
 
 // `paths` are absolute file-system paths (bytes).
 void PutLocationsOnClipboard(const std::vector<std::string>& paths);
-// The clipboard's data for these paths, new and owned by the caller.
-QMimeData* NewLocationsMimeData(const std::vector<std::string>& paths);
+// The paths as text, one a line.
+QString LocationsText(const std::vector<std::string>& paths);
+// The paths as a text/uri-list (RFC 2483) of FileUriOf's URIs.
+QByteArray LocationsUriList(const std::vector<std::string>& paths);
 // "file://" and the path with every byte but letters, digits, "-._~" and "/" percent-encoded,
 // so that any name travels unchanged.
 std::string FileUriOf(std::string_view path);

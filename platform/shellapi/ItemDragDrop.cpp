@@ -25,28 +25,58 @@
 namespace {
 
 const QString uriListFormat = QStringLiteral("text/uri-list");
-// Which of this process's windows a drag came from: "pid window".
-const QString sourceFormat = QStringLiteral("application/x-quillmere-drag-source");
+const QString textFormat = QStringLiteral("text/plain");
 
 ItemDragHook& DragHook() {
     static ItemDragHook hook;
     return hook;
 }
 
-QByteArray SourceMark(HWND source) {
-    return QByteArray::number(static_cast<qlonglong>(getpid())) + ' ' +
-           QByteArray::number(static_cast<qulonglong>(reinterpret_cast<quintptr>(source)));
-}
+// Paths in one buffer, each ended by a null; a start of `none` marks an item without one.
+struct PathList {
+    static constexpr size_t none = static_cast<size_t>(-1);
+    std::u16string text;
+    std::vector<size_t> starts;
 
-HWND SourceOf(const QMimeData& data) {
-    const QList<QByteArray> parts = data.data(sourceFormat).split(' ');
-    if (parts.size() != 2 || parts[0].toLongLong() != static_cast<qlonglong>(getpid()))
-        return nullptr;
-    bool valid = false;
-    const auto value = static_cast<quintptr>(parts[1].toULongLong(&valid));
-    auto* window = reinterpret_cast<HWND>(value);
-    return valid && IsWindow(window) ? window : nullptr;
-}
+    void Add(std::u16string_view path) {
+        starts.push_back(text.size());
+        text += path;
+        text += u'\0';
+    }
+};
+
+// A drag's data: its items' paths, written as Copy Location writes them only when a target asks
+// (a drop onto this process's own windows takes the paths as they are).
+class ItemDragData : public QMimeData {
+public:
+    ItemDragData(HWND source, PathList paths) : source(source), paths(std::move(paths)) {}
+
+    HWND Source() const { return source; }
+    const PathList& Paths() const { return paths; }
+
+    QStringList formats() const override { return {uriListFormat, textFormat}; }
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType /*type*/) const override {
+        if (format == uriListFormat)
+            return LocationsUriList(Bytes());
+        if (format == textFormat)
+            return LocationsText(Bytes());
+        return {};
+    }
+
+private:
+    std::vector<std::string> Bytes() const {
+        std::vector<std::string> bytes(paths.starts.size());
+        for (size_t index = 0; index < bytes.size(); ++index)
+            AssignFileNameFromTerminatedWide(&bytes[index],
+                                             paths.text.c_str() + paths.starts[index]);
+        return bytes;
+    }
+
+    HWND source;
+    PathList paths;
+};
 
 bool IsThisHost(std::string_view host) {
     if (host.empty() || host == "localhost")
@@ -79,14 +109,32 @@ std::optional<std::string> PathOfFileUri(std::string_view uri) {
     return PercentDecode(rest);
 }
 
-// The dropped items' paths, null for the items that are no local files; all in one buffer.
+// The dropped items' paths, null for the items that are no local files, and the window of
+// this process's that the drag came from.
 class DroppedItems {
 public:
     explicit DroppedItems(const QMimeData& data) {
-        constexpr size_t none = static_cast<size_t>(-1);
-        std::vector<size_t> starts;
-        const QByteArray list = data.data(uriListFormat);
+        if (const auto* own = dynamic_cast<const ItemDragData*>(&data)) {
+            paths = own->Paths();
+            source = IsWindow(own->Source()) ? own->Source() : nullptr;
+        } else {
+            ReadUriList(data.data(uriListFormat));
+        }
+        pointers.reserve(paths.starts.size());
+        for (size_t start : paths.starts)
+            pointers.push_back(start == PathList::none ? nullptr : paths.text.c_str() + start);
+    }
+    DroppedItems(const DroppedItems&) = delete;
+    DroppedItems& operator=(const DroppedItems&) = delete;
+
+    HWND Source() const { return source; }
+    UINT Count() const { return static_cast<UINT>(pointers.size()); }
+    const LPCWSTR* Pointers() const { return pointers.data(); }
+
+private:
+    void ReadUriList(const QByteArray& list) {
         std::string_view rest(list.constData(), static_cast<size_t>(list.size()));
+        std::u16string path;
         while (!rest.empty()) {
             const size_t end = std::min(rest.find('\n'), rest.size());
             const std::string_view line = rest.substr(0, end);
@@ -94,25 +142,18 @@ public:
             const std::string_view trimmed = line.substr(0, line.find_last_not_of("\r ") + 1);
             if (trimmed.empty() || trimmed.front() == '#')
                 continue;
-            const std::optional<std::string> path = PathOfFileUri(trimmed);
-            starts.push_back(path ? text.size() : none);
-            if (path) {
-                AppendWideFromFileName(&text, *path);
-                text += u'\0';
+            if (const std::optional<std::string> bytes = PathOfFileUri(trimmed)) {
+                path.clear();
+                AppendWideFromFileName(&path, *bytes);
+                paths.Add(path);
+            } else {
+                paths.starts.push_back(PathList::none);
             }
         }
-        pointers.reserve(starts.size());
-        for (size_t start : starts)
-            pointers.push_back(start == none ? nullptr : text.c_str() + start);
     }
-    DroppedItems(const DroppedItems&) = delete;
-    DroppedItems& operator=(const DroppedItems&) = delete;
 
-    UINT Count() const { return static_cast<UINT>(pointers.size()); }
-    const LPCWSTR* Pointers() const { return pointers.data(); }
-
-private:
-    std::u16string text;
+    PathList paths;
+    HWND source = nullptr;
     std::vector<LPCWSTR> pointers;
 };
 
@@ -180,7 +221,7 @@ private:
         record.hdr.hwndFrom = window;
         record.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(window));
         record.hdr.code = code;
-        record.hwndSource = SourceOf(*event.mimeData());
+        record.hwndSource = items->Source();
         record.pt = {client.x(), client.y()};
         record.cItems = items->Count();
         record.ppszPaths = items->Pointers();
@@ -204,14 +245,13 @@ DWORD DoDragItemPaths(HWND source, UINT count, const LPCWSTR* paths) {
     QWidget* widget = WidgetOfWindow(source);
     if (!widget || !paths || count == 0)
         return DROPEFFECT_NONE;
-    std::vector<std::string> bytes(count);
+    PathList list;
     for (UINT index = 0; index < count; ++index) {
         if (!paths[index])
             return DROPEFFECT_NONE;
-        AssignFileNameFromTerminatedWide(&bytes[index], paths[index]);
+        list.Add(paths[index]);
     }
-    std::unique_ptr<QMimeData> data(NewLocationsMimeData(bytes));
-    data->setData(sourceFormat, SourceMark(source));
+    auto data = std::make_unique<ItemDragData>(source, std::move(list));
     if (DragHook())
         return DragHook()(source, *data);
     QPointer<QDrag> drag = new QDrag(widget);
