@@ -5,6 +5,7 @@
 // which no row is selected, so that finding the first selected row again after each of a run of
 // deletions walks the rows once. It knows nothing of the views or the notifications.
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/comctl/ListRows.h"
