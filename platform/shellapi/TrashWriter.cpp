@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/FileSystemAccess.h"
 #include "platform/shellapi/MountTable.h"
 #include "platform/shellapi/NamespaceSources.h"
@@ -141,13 +142,17 @@ std::optional<TrashTarget> TrashFor(const std::string& resolvedParent) {
     return TrashTarget{*volumeTrash, itemTop};
 }
 
-// The name cut to `room` bytes, never inside a UTF-8 sequence.
+// The name cut to `room` bytes (room > 3), never inside a valid UTF-8 sequence. Bytes that
+// belong to no sequence are cut where they stand, so the cut never walks back to nothing.
 std::string CutName(std::string_view name, size_t room) {
     if (name.size() <= room)
         return std::string(name);
-    size_t end = room;
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
-        --end;
+    size_t start = room;
+    while (start > room - 3 && (static_cast<unsigned char>(name[start]) & 0xC0) == 0x80)
+        --start;
+    size_t length = 0;
+    DecodeFileNameAt(name, start, &length);
+    const size_t end = start + length > room ? start : room;
     return std::string(name.substr(0, end));
 }
 

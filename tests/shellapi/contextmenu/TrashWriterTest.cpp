@@ -139,6 +139,38 @@ TEST_F(TrashWriterTest, AClashTakesTheNextFreeName) {
     EXPECT_EQ(FileBytes(HomeTrash() + "/files/report.txt.3"), "orphan");
 }
 
+// Bytes that belong to no UTF-8 sequence are cut where they stand: a long name of them still
+// gets a name in the trash, and a clash the next number.
+TEST_F(TrashWriterTest, LongNamesOfStrayBytesAreCutAndNumberedLikeOthers) {
+    for (const size_t length : {246u, 250u, 255u}) {
+        const std::string name(length, '\x80');
+        const std::string folder = desktop + "/stray-" + std::to_string(length);
+        for (const char* copy : {"/a/", "/b/"})
+            WriteFixtureFile(folder + copy + name, copy);
+        for (const char* copy : {"/a/", "/b/"})
+            ASSERT_EQ(MoveToTrash(folder + copy + name), S_OK) << length << copy;
+        const std::string kept(245, '\x80');
+        const std::string numbered = std::string(243, '\x80') + ".2";
+        EXPECT_EQ(FileBytes(HomeTrash() + "/files/" + kept), "/a/") << length;
+        EXPECT_EQ(FileBytes(HomeTrash() + "/files/" + numbered), "/b/") << length;
+        EXPECT_EQ(Info(HomeTrash(), numbered).path, folder + "/b/" + name) << length;
+        for (const std::string& trashed : {kept, numbered}) {
+            ::unlink((HomeTrash() + "/files/" + trashed).c_str());
+            ::unlink((HomeTrash() + "/info/" + trashed + ".trashinfo").c_str());
+        }
+    }
+    // A character that the cut would split goes whole.
+    const std::string accented = "a" + [] {
+        std::string text;
+        for (int i = 0; i < 127; ++i)
+            text += "\xc3\xa9";
+        return text;
+    }();
+    WriteFixtureFile(desktop + "/" + accented, "x");
+    ASSERT_EQ(MoveToTrash(desktop + "/" + accented), S_OK);
+    EXPECT_EQ(Entries(HomeTrash() + "/files"), (std::vector<std::string>{accented.substr(0, 245)}));
+}
+
 TEST_F(TrashWriterTest, OtherVolumesUseTheirOwnTrashWithRelativePaths) {
     const struct {
         const char* name;
