@@ -20,7 +20,12 @@ void PutLocationsOnClipboard(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         if (!text.empty())
             text += u'\n';
-        AppendWideFromFileName(&text, path);
+        // Plain text cannot carry bytes that are not UTF-8: such a path goes as its URI, which
+        // names it exactly, rather than with its odd bytes replaced.
+        if (IsValidUtf8(path))
+            AppendWideFromFileName(&text, path);
+        else
+            AppendWideFromFileName(&text, FileUriOf(path));
         // RFC 2483: one URI a line, each line ended by CR LF.
         uris += QByteArray::fromStdString(FileUriOf(path));
         uris += "\r\n";

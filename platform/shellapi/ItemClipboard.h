@@ -1,5 +1,6 @@
 #pragma once
-// "Copy Location": items' paths on the clipboard, one a line, as text and as a text/uri-list.
+// "Copy Location": items' paths on the clipboard, one a line, as text and as a text/uri-list. The
+// text holds each path as it is where it is valid UTF-8, else its URI.
 
 #include <string>
 #include <string_view>

@@ -191,24 +191,29 @@ TEST_F(ShellContextMenuTest, OpenFailsWhenXdgOpenReportsAnError) {
 }
 
 TEST_F(ShellContextMenuTest, CopyLocationPutsThePathsOnTheClipboardAsTextAndUris) {
-    const std::string odd = "caf\xc3\xa9 #1%\xff.txt";
+    const std::string odd = "caf\xc3\xa9 #1%.txt";
+    const std::string raw = "raw \xff.txt";
     WriteFixtureFile(desktop + "/" + odd, "x");
+    WriteFixtureFile(desktop + "/" + raw, "x");
     Folder reread = DesktopFolder();
     IdList first = ChildNamed(reread.get(), Wide(odd));
-    IdList second = ChildNamed(reread.get(), u"notes.txt");
-    ContextMenu menu = MenuOf(reread.get(), {first.get(), second.get()});
+    IdList second = ChildNamed(reread.get(), Wide(raw));
+    IdList third = ChildNamed(reread.get(), u"notes.txt");
+    ContextMenu menu = MenuOf(reread.get(), {first.get(), second.get(), third.get()});
     ASSERT_TRUE(menu);
     QGuiApplication::clipboard()->clear();
     EXPECT_EQ(Run(menu.get(), u"Copy Location"), S_OK);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(data);
-    EXPECT_EQ(data->text().toStdU16String(),
-              Wide(desktop + "/" + odd) + u"\n" + Wide(desktop + "/notes.txt"));
+    // Plain text is UTF-8 once it leaves the process: a path that is not goes as its URI.
+    const std::string rawUri = "file://" + desktop + "/raw%20%FF.txt";
+    EXPECT_EQ(data->text().toUtf8().toStdString(),
+              desktop + "/" + odd + "\n" + rawUri + "\n" + desktop + "/notes.txt");
     const std::string uris = data->data("text/uri-list").toStdString();
-    EXPECT_EQ(uris, "file://" + desktop + "/caf%C3%A9%20%231%25%FF.txt\r\nfile://" + desktop +
-                        "/notes.txt\r\n");
-    ASSERT_EQ(data->urls().size(), 2);
-    EXPECT_EQ(data->urls()[1].toLocalFile().toStdString(), desktop + "/notes.txt");
+    EXPECT_EQ(uris, "file://" + desktop + "/caf%C3%A9%20%231%25.txt\r\n" + rawUri + "\r\nfile://" +
+                        desktop + "/notes.txt\r\n");
+    ASSERT_EQ(data->urls().size(), 3);
+    EXPECT_EQ(data->urls()[2].toLocalFile().toStdString(), desktop + "/notes.txt");
 }
 
 TEST_F(ShellContextMenuTest, MoveToTrashMovesTheItemsOrFailsLeavingThemInPlace) {
