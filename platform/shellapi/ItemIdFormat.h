@@ -30,8 +30,8 @@
 // bytes); other entries 17:
 //
 //   offset  size  field
-//   0       8     i64 last-write time in FILETIME ticks (100 ns since 1601, never negative),
-//                 links followed (a broken link: the link's own)
+//   0       8     i64 last-write time in FILETIME ticks (100 ns since 1601; INT64_MIN before
+//                 1601), links followed (a broken link: the link's own)
 //   8       1     StatusBit bits
 //   9       8     u64 size, links followed likewise (only without Folder and special type)
 //
@@ -120,7 +120,8 @@ struct ItemRecord {
 // NUL. Lists may come from outside (the clipboard, saved roots); a name like "../etc" would
 // lead out of its folder, and one with a NUL would be cut where a path is passed on.
 inline bool IsPlainEntryName(std::string_view name) {
-    if (name.empty() || (name[0] == '.' && (name.size() == 1 || (name.size() == 2 && name[1] == '.'))))
+    if (name.empty() ||
+        (name[0] == '.' && (name.size() == 1 || (name.size() == 2 && name[1] == '.'))))
         return false;
     return !std::memchr(name.data(), '/', name.size()) &&
            !std::memchr(name.data(), '\0', name.size());
