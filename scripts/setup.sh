@@ -14,7 +14,7 @@ done
 
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-private-dev qt6-gtk-platformtheme libicu-dev
+    qt6-base-dev qt6-base-private-dev qt6-gtk-platformtheme libicu-dev libfontconfig-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils imagemagick
     shared-mime-info adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core xdg-utils

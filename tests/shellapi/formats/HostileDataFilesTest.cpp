@@ -1,8 +1,8 @@
 // Files that Qt opens by itself from the user's data and settings folders (the MIME database,
-// icon themes, its own settings) may be FIFOs in a hostile home: the program must start and show
-// types and icons all the same. Each case runs the probe (DataFileProbe.cpp) in a process of its
-// own, whose Qt has read nothing yet, over a home with one FIFO, and compares what it prints with
-// the same home without it.
+// icon themes, its own settings, fontconfig's settings and fonts) may be FIFOs in a hostile home:
+// the program must start and show types and icons all the same. Each case runs the probe
+// (DataFileProbe.cpp) in a process of its own, whose Qt has read nothing yet, over a home with one
+// FIFO, and compares what it prints with the same home without it.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -116,6 +116,11 @@ TEST_F(HostileDataFilesTest, AFifoWhereQtReadsBlocksNothingAndChangesNothing) {
          WriteHomeIconTheme},
         {"an icon theme's index", ".icons/Adwaita/index.theme", nullptr},
         {"Qt's logging rules", ".config/QtProject/qtlogging.ini", nullptr},
+        {"the font settings", ".config/fontconfig/fonts.conf", nullptr},
+        {"a part of the font settings", ".config/fontconfig/conf.d/50-hostile.conf", nullptr},
+        {"the old font settings", ".fonts.conf", nullptr},
+        {"a font", ".local/share/fonts/deep/hostile.ttf", nullptr},
+        {"an old place of fonts", ".fonts/hostile.otf", nullptr},
     };
     for (const auto& one : cases) {
         SCOPED_TRACE(one.what);
