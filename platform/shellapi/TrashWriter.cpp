@@ -220,7 +220,7 @@ std::string EncodeTrashInfoPath(std::string_view path) {
     return encoded;
 }
 
-HRESULT MoveToTrash(const std::string& path) {
+HRESULT MoveToTrash(const std::string& path, const ExpectedItem* expected) {
     const std::string normal = NormalizeAbsolutePath(path);
     if (normal.empty() || normal == "/")
         return E_INVALIDARG;
@@ -231,11 +231,26 @@ HRESULT MoveToTrash(const std::string& path) {
     UniqueFd parentFd(OpenDirectory(parent, true));
     if (!parentFd.Valid())
         return HresultFromErrno(errno, false);
-    struct stat item;
-    if (::fstatat(parentFd.Get(), name.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0)
-        return HresultFromErrno(errno);
+    // The name in the open folder, as it stands now: a renamed or swapped folder on the way to
+    // it no longer matters.
+    const auto stillExpected = [&] {
+        struct stat item;
+        if (::fstatat(parentFd.Get(), name.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        if (!expected)
+            return true;
+        return (item.st_mode & S_IFMT) == expected->kind &&
+               (!expected->identified ||
+                (static_cast<std::uint64_t>(item.st_dev) == expected->device &&
+                 static_cast<std::uint64_t>(item.st_ino) == expected->inode));
+    };
+    constexpr HRESULT notThere = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    if (!stillExpected())
+        return notThere;
 
-    const std::string resolvedParent = ResolvedPath(parent);
+    // The volume of the folder held open, not of whatever its path names by now.
+    const std::string resolvedParent =
+        ResolvedPath("/proc/self/fd/" + std::to_string(parentFd.Get()));
     const std::optional<TrashTarget> target = TrashFor(resolvedParent);
     if (!target)
         return E_ACCESSDENIED;
@@ -281,6 +296,11 @@ HRESULT MoveToTrash(const std::string& path) {
         if (!WriteAll(infoFile.Get(), info) || ::fsync(infoFile.Get()) != 0) {
             dropInfo();
             return E_FAIL;
+        }
+        // Once more right before the move: writing and syncing the info file takes a while.
+        if (!stillExpected()) {
+            dropInfo();
+            return notThere;
         }
         const int error =
             RenameWithoutReplacing(parentFd.Get(), name.c_str(), filesFd.Get(), candidate.c_str());

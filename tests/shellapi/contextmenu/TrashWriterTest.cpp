@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <set>
 
@@ -209,6 +210,68 @@ TEST_F(TrashWriterTest, OtherVolumesUseTheirOwnTrashWithRelativePaths) {
         EXPECT_FALSE(Exists(HomeTrash() + "/files/photo.png"));
         EXPECT_EQ(OriginalPathOf(trash, "photo.png"), top + "/sub dir/photo.png");
     }
+}
+
+// Between the listing and the command the name may come to stand for another file, or its folder
+// for another folder: the trash takes only the item the row showed, and else touches nothing.
+TEST_F(TrashWriterTest, OnlyTheItemTheRowShowedGoesToTheTrash) {
+    const std::string parent = desktop + "/work";
+    const auto trashRow = [&](const std::string& name, bool parsed) {
+        Folder folder = BindPath(parent);
+        EXPECT_TRUE(folder);
+        IdList item =
+            parsed ? ParseIn(folder.get(), Wide(name)) : ChildNamed(folder.get(), Wide(name));
+        EXPECT_TRUE(item);
+        ContextMenu menu = MenuOf(folder.get(), {item.get()});
+        EXPECT_TRUE(menu);
+        struct Row {
+            Folder folder;
+            IdList item;
+            ContextMenu menu;
+        };
+        return Row{std::move(folder), std::move(item), std::move(menu)};
+    };
+    const auto expectTrashUntouched = [&] {
+        EXPECT_EQ(Entries(HomeTrash() + "/files"), std::vector<std::string>{});
+        EXPECT_EQ(Entries(HomeTrash() + "/info"), std::vector<std::string>{});
+    };
+    MakeFixtureFolder(HomeTrash() + "/files");
+    MakeFixtureFolder(HomeTrash() + "/info");
+
+    // Renamed away, and a newcomer took its name.
+    WriteFixtureFile(parent + "/report.txt", "seen");
+    auto row = trashRow("report.txt", false);
+    ASSERT_EQ(::rename((parent + "/report.txt").c_str(), (parent + "/kept.txt").c_str()), 0);
+    WriteFixtureFile(parent + "/report.txt", "newcomer");
+    EXPECT_EQ(Run(row.menu.get(), u"Move to Trash"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(FileBytes(parent + "/report.txt"), "newcomer");
+    EXPECT_EQ(FileBytes(parent + "/kept.txt"), "seen");
+    expectTrashUntouched();
+
+    // The folder swapped for another holding the same name.
+    WriteFixtureFile(parent + "/photo.png", "seen");
+    row = trashRow("photo.png", false);
+    ASSERT_EQ(::rename(parent.c_str(), (desktop + "/old work").c_str()), 0);
+    WriteFixtureFile(parent + "/photo.png", "other folder");
+    EXPECT_EQ(Run(row.menu.get(), u"Move to Trash"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(FileBytes(parent + "/photo.png"), "other folder");
+    EXPECT_EQ(FileBytes(desktop + "/old work/photo.png"), "seen");
+    expectTrashUntouched();
+
+    // A name that was not listed keeps at least its kind: a file that became a folder stays.
+    WriteFixtureFile(parent + "/notes", "file");
+    row = trashRow("notes", true);
+    ASSERT_EQ(::unlink((parent + "/notes").c_str()), 0);
+    MakeFixtureFolder(parent + "/notes");
+    EXPECT_EQ(Run(row.menu.get(), u"Move to Trash"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_TRUE(std::filesystem::is_directory(parent + "/notes"));
+    expectTrashUntouched();
+
+    // The item the row showed goes.
+    WriteFixtureFile(parent + "/letter.txt", "seen");
+    row = trashRow("letter.txt", false);
+    EXPECT_EQ(Run(row.menu.get(), u"Move to Trash"), S_OK);
+    EXPECT_EQ(FileBytes(HomeTrash() + "/files/letter.txt"), "seen");
 }
 
 TEST_F(TrashWriterTest, NothingIsMovedOrLostWhereNoTrashCanBeUsed) {
