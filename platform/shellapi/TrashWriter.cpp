@@ -40,6 +40,17 @@ std::string ResolvedPath(const std::string& path) {
     return path;
 }
 
+// The resolved path of the open folder `fd`, which `path` named when it was opened; the path
+// resolved now where the process's own descriptors cannot be looked up.
+std::string ResolvedFolderOf(int fd, const std::string& path) {
+    if (char* resolved = ::realpath(("/proc/self/fd/" + std::to_string(fd)).c_str(), nullptr)) {
+        std::string result = resolved;
+        std::free(resolved);
+        return result;
+    }
+    return ResolvedPath(path);
+}
+
 bool IsInside(const std::string& path, const std::string& directory) {
     if (directory == "/")
         return true;
@@ -233,24 +244,22 @@ HRESULT MoveToTrash(const std::string& path, const ExpectedItem* expected) {
         return HresultFromErrno(errno, false);
     // The name in the open folder, as it stands now: a renamed or swapped folder on the way to
     // it no longer matters.
-    const auto stillExpected = [&] {
+    const auto stillExpected = [&]() -> HRESULT {
         struct stat item;
         if (::fstatat(parentFd.Get(), name.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0)
-            return false;
-        if (!expected)
-            return true;
-        return (item.st_mode & S_IFMT) == expected->kind &&
-               (!expected->identified ||
-                (static_cast<std::uint64_t>(item.st_dev) == expected->device &&
-                 static_cast<std::uint64_t>(item.st_ino) == expected->inode));
+            return HresultFromErrno(errno);
+        const bool same =
+            !expected || ((item.st_mode & S_IFMT) == expected->kind &&
+                          (!expected->identified ||
+                           (static_cast<std::uint64_t>(item.st_dev) == expected->device &&
+                            static_cast<std::uint64_t>(item.st_ino) == expected->inode)));
+        return same ? S_OK : HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     };
-    constexpr HRESULT notThere = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-    if (!stillExpected())
-        return notThere;
+    if (const HRESULT found = stillExpected(); FAILED(found))
+        return found;
 
     // The volume of the folder held open, not of whatever its path names by now.
-    const std::string resolvedParent =
-        ResolvedPath("/proc/self/fd/" + std::to_string(parentFd.Get()));
+    const std::string resolvedParent = ResolvedFolderOf(parentFd.Get(), parent);
     const std::optional<TrashTarget> target = TrashFor(resolvedParent);
     if (!target)
         return E_ACCESSDENIED;
@@ -298,9 +307,9 @@ HRESULT MoveToTrash(const std::string& path, const ExpectedItem* expected) {
             return E_FAIL;
         }
         // Once more right before the move: writing and syncing the info file takes a while.
-        if (!stillExpected()) {
+        if (const HRESULT found = stillExpected(); FAILED(found)) {
             dropInfo();
-            return notThere;
+            return found;
         }
         const int error =
             RenameWithoutReplacing(parentFd.Get(), name.c_str(), filesFd.Get(), candidate.c_str());
