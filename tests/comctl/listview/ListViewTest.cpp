@@ -17,8 +17,8 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,6 +29,7 @@
 #include "platform/win/ImageListQt.h"
 #include "platform/win/WindowWidgets.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TipProbe.h"
 #include "tests/win/WindowTestSupport.h"
 
 namespace {
@@ -488,9 +489,8 @@ TEST_F(ListViewTest, TheFirstSelectedRowIsFoundThroughDeletionsSelectionsAndSort
     SetState(5, LVIS_SELECTED, LVIS_SELECTED);
     ASSERT_EQ(next(-1), 5);
     SendMessageW(list, LVM_SORTITEMS, 0,
-                 reinterpret_cast<LPARAM>(+[](LPARAM a, LPARAM b, LPARAM) -> int {
-                     return static_cast<int>(b - a);
-                 }));
+                 reinterpret_cast<LPARAM>(
+                     +[](LPARAM a, LPARAM b, LPARAM) -> int { return static_cast<int>(b - a); }));
     const int after = next(-1);
     ASSERT_GE(after, 0);
     EXPECT_EQ(Param(after), 4) << "the row inserted fifth from the top, row 5 before the sort";
@@ -820,6 +820,84 @@ TEST_F(ListViewTest, ClicksSelectAsUsersExpect) {
     EXPECT_EQ(changes.back().param, 104);
 }
 
+TEST_F(ListViewTest, APressThatTurnsIntoADragTellsTheParentAndKeepsTheSelection) {
+    Fill({u"alpha", u"beta", u"gamma", u"delta", u"epsilon"});
+    Show();
+    QWidget* viewport = Viewport();
+    const auto moveTo = [viewport](QPoint point) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), viewport->mapToGlobal(QPointF(point)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    };
+    const auto dragFrom = [&](int row, int distance) {
+        const QPoint start = RowPoint(row);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 4; ++step)
+            moveTo(start + QPoint(distance * step / 4, 0));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(distance, 0));
+    };
+    // What the parent would drag: the selection as the drag begins.
+    std::vector<std::vector<int>> dragged;
+    onNotify = [&](NMHDR* header) -> std::optional<LRESULT> {
+        if (header->code == LVN_BEGINDRAG)
+            dragged.push_back(Selected());
+        return std::nullopt;
+    };
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, RowPoint(1));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, RowPoint(3));
+    ASSERT_EQ(Selected(), (std::vector<int>{1, 3}));
+
+    // Within the drag distance a press is a click: it selects the pressed row alone.
+    dragFrom(3, QApplication::startDragDistance() - 1);
+    EXPECT_TRUE(NoticesOf(LVN_BEGINDRAG).empty());
+    EXPECT_EQ(Selected(), std::vector<int>{3});
+
+    SetState(1, LVIS_SELECTED, LVIS_SELECTED);
+    dragFrom(3, QApplication::startDragDistance() * 3);
+    std::vector<Notice> drags = NoticesOf(LVN_BEGINDRAG);
+    ASSERT_EQ(drags.size(), 1u);
+    EXPECT_EQ(drags[0].item, 3);
+    EXPECT_EQ(drags[0].param, 103);
+    EXPECT_EQ(dragged.back(), (std::vector<int>{1, 3})) << "a drag of the selected rows";
+
+    // A row that was not selected is selected alone, then dragged.
+    dragFrom(4, QApplication::startDragDistance() * 3);
+    drags = NoticesOf(LVN_BEGINDRAG);
+    ASSERT_EQ(drags.size(), 2u);
+    EXPECT_EQ(drags[1].item, 4);
+    EXPECT_EQ(dragged.back(), std::vector<int>{4});
+}
+
+TEST_F(ListViewTest, ATipShowsTheWholeTextOfExactlyTheCellsThatAreCut) {
+    const std::u16string longName = u"a name far too long for the width of its column.txt";
+    const std::u16string longType = u"Document in a format whose name is long";
+    AddColumn(0, u"Name", 120);
+    AddColumn(1, u"Type", 90);
+    Insert(0, u"short.txt");
+    SetText(0, 1, u"Text");
+    Insert(1, longName);
+    SetText(1, 1, longType);
+    Show();
+    QTreeView* tree = Tree();
+    const auto cellPoint = [tree](int row, int column) {
+        return tree->visualRect(tree->model()->index(row, column)).center();
+    };
+    struct Case {
+        int row;
+        int column;
+        std::u16string tip;
+    };
+    for (const Case& each :
+         {Case{0, 0, u""}, Case{0, 1, u""}, Case{1, 0, longName}, Case{1, 1, longType}})
+        EXPECT_EQ(TipAt(Viewport(), cellPoint(each.row, each.column)).toStdU16String(), each.tip)
+            << "row " << each.row << ", column " << each.column;
+    EXPECT_EQ(TipAt(Viewport(), QPoint(5, Viewport()->height() - 5)), QString()) << "no row";
+
+    // Wide enough, the long name fits and has no tip.
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(360, 0));
+    EXPECT_EQ(TipAt(Viewport(), cellPoint(1, 0)), QString());
+}
+
 TEST_F(ListViewTest, KeysMoveTheSelectionAndTypingFindsARow) {
     Fill({u"apple", u"banana", u"cherry", u"date", u"elder", u"fig"});
     Show();
@@ -847,6 +925,75 @@ TEST_F(ListViewTest, KeysMoveTheSelectionAndTypingFindsARow) {
     QTest::keyClicks(target, u8"ch");
     EXPECT_EQ(Selected(), std::vector<int>{2}) << "typing the start of a name finds it";
     EXPECT_EQ(Focused(), 2);
+}
+
+// Also when the key stays on the focused row: the platform's list view leaves the reached row
+// the only selected one whichever way the focus moved.
+TEST_F(ListViewTest, PlainNavigationKeysLeaveOnlyTheReachedRowSelected) {
+    Fill({u"apple", u"banana", u"cherry", u"date", u"elder", u"fig"});
+    Show();
+    struct Case {
+        std::vector<int> selected;
+        int focused;
+        Qt::Key key;
+        int reached;
+    };
+    const Case cases[] = {
+        {{0, 1, 2}, 0, Qt::Key_Home, 0},   {{3, 4, 5}, 5, Qt::Key_End, 5},
+        {{0, 1, 2}, 0, Qt::Key_Up, 0},     {{3, 4, 5}, 5, Qt::Key_Down, 5},
+        {{0, 2, 4}, 0, Qt::Key_PageUp, 0}, {{1, 5}, 5, Qt::Key_PageDown, 5},
+        {{0, 1, 2}, 2, Qt::Key_Down, 3},   {{0, 1, 2}, 1, Qt::Key_Home, 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << test.key << " from " << test.focused);
+        SetState(-1, 0, LVIS_SELECTED);
+        for (int row : test.selected)
+            SetState(row, LVIS_SELECTED, LVIS_SELECTED);
+        SetState(test.focused, LVIS_FOCUSED, LVIS_FOCUSED);
+        notices.clear();
+        QTest::keyClick(Tree(), test.key);
+        EXPECT_EQ(Selected(), std::vector<int>{test.reached});
+        EXPECT_EQ(Focused(), test.reached);
+        EXPECT_TRUE(Tree()->selectionModel()->isRowSelected(test.reached));
+        EXPECT_EQ(Tree()->selectionModel()->selectedRows().size(), 1);
+        // Each row whose selection changed is told once; the reached row only if it changed.
+        std::vector<int> changed;
+        for (const Notice& change : NoticesOf(LVN_ITEMCHANGED))
+            if ((change.oldState ^ change.newState) & LVIS_SELECTED)
+                changed.push_back(change.item);
+        std::vector<int> expected;
+        for (int row = 0; row < 6; ++row) {
+            const bool was = std::count(test.selected.begin(), test.selected.end(), row) != 0;
+            if (was != (row == test.reached))
+                expected.push_back(row);
+        }
+        std::sort(changed.begin(), changed.end());
+        EXPECT_EQ(changed, expected);
+    }
+}
+
+TEST_F(ListViewTest, TypingFindsRowsByTheStartOfTheirNames) {
+    Fill({u"alpha", u"sample", u"scores", u"second", u"zeta"});
+    Show();
+    QWidget* target = Tree();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(3));
+    QTest::keyClick(target, Qt::Key_Home);
+    ASSERT_EQ(Focused(), 0);
+    QTest::keyClicks(target, u8"sc");
+    EXPECT_EQ(Selected(), std::vector<int>{2}) << "\"sc\" typed quickly finds \"scores\"";
+    EXPECT_EQ(Focused(), 2);
+    QTest::keyClicks(target, u8"x");
+    EXPECT_EQ(Focused(), 2) << "no row starts with \"scx\"";
+    // After the keyboard's interval, a letter starts a new search after the focused row.
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);
+    QTest::keyClicks(target, u8"S");
+    EXPECT_EQ(Selected(), std::vector<int>{3});
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);
+    // Letters with Ctrl are shortcuts, not typing.
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Focused(), 3);
+    QTest::keyClicks(target, u8"z");
+    EXPECT_EQ(Focused(), 4);
 }
 
 TEST_F(ListViewTest, DoubleClickAndEnterActivateTheFocusedRow) {
