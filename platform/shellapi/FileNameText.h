@@ -10,6 +10,8 @@
 // byte that starts no valid sequence stands for itself as U+DC80..U+DCFF, length 1. Overlong
 // forms, surrogates and values past U+10FFFF are not valid.
 char32_t DecodeFileNameAt(std::string_view bytes, size_t at, size_t* length);
+// Whether every byte is part of valid UTF-8 (no byte would travel as a lone surrogate).
+bool IsValidUtf8(std::string_view bytes);
 
 std::u16string WideFromFileName(std::string_view bytes);
 // The same, appended to `out`: joins paths with no intermediate string.
