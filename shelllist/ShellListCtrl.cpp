@@ -536,17 +536,33 @@ HRESULT CShellListCtrl::FillAdmittedItems(IShellFolder* folder, LPCITEMIDLIST fo
         ~Release() { enumerator->Release(); }
     } releaseEnumerator{enumerator};
 
-    LPITEMIDLIST list = nullptr;
-    ULONG fetched = 0;
-    while (enumerator->Next(1, &list, &fetched) == S_OK && fetched == 1) {
-        bool admitted = false;
+    const auto admit = [&](LPITEMIDLIST list) {
         try {
-            admitted = admission.Admit(folder, list);
+            return admission.Admit(folder, list);
         } catch (...) {
             Manager().FreeIdList(list);
             throw;
         }
-        if (!admitted) {
+    };
+    LPITEMIDLIST list = nullptr;
+    void* byAdmissionObject = nullptr;
+    if (admission.ChoosesItems() &&
+        SUCCEEDED(enumerator->QueryInterface(IID_IAdmissionEnumIDList, &byAdmissionObject))) {
+        auto* byAdmission = static_cast<IAdmissionEnumIDList*>(byAdmissionObject);
+        const Reference<IAdmissionEnumIDList> held(byAdmission);
+        while (byAdmission->NextCandidate(&list) == S_OK && list) {
+            const bool admitted = admit(list);
+            Manager().FreeIdList(list);
+            byAdmission->DecideCandidate(admitted ? TRUE : FALSE);
+        }
+        while (byAdmission->NextAdmitted(&list) == S_OK && list)
+            admission.Inserted(InsertFetchedItem(folder, folderList, list, admission.recordSize,
+                                                 admission.extraState));
+        return result;
+    }
+    ULONG fetched = 0;
+    while (enumerator->Next(1, &list, &fetched) == S_OK && fetched == 1) {
+        if (!admit(list)) {
             Manager().FreeIdList(list);
             continue;
         }
@@ -622,8 +638,8 @@ const CShellListCtrl::RowFacts* CShellListCtrl::DescribedRow(const ShellItemInfo
         rowFacts.describeTried = true;
         // The flags of the name, type and icon queries in one call; its image list goes unused.
         rowFacts.described =
-            SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0,
-                           &rowFacts.description, sizeof rowFacts.description,
+            SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0, &rowFacts.description,
+                           sizeof rowFacts.description,
                            SHGFI_PIDL | SHGFI_DISPLAYNAME | SHGFI_TYPENAME | SHGFI_SYSICONINDEX |
                                SHGFI_SMALLICON | SHGFI_LINKOVERLAY) != 0;
     }
