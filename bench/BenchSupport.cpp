@@ -15,6 +15,29 @@
 #include <filesystem>
 #include <thread>
 
+namespace {
+
+std::string madeRoot;
+
+} // namespace
+
+void RemoveWhenRequireFails(const std::string& root) {
+    madeRoot = root;
+}
+
+void Require(bool condition, const char* what, long long value) {
+    if (condition)
+        return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "wrong result: %s (%lld)\n", what, value);
+    if (!madeRoot.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(madeRoot, ignored);
+    }
+    // No destructors: the windows and the application may be half way through anything.
+    std::_Exit(1);
+}
+
 long PlainListing(const std::string& folder) {
     DIR* directory = ::opendir(folder.c_str());
     if (!directory)
@@ -142,6 +165,7 @@ std::string MakeFileFolder(int count, int folders) {
     for (int i = 0; i < folders; ++i)
         std::filesystem::create_directory(folder + "/folder " + std::to_string(i));
     ::close(fd);
+    RemoveWhenRequireFails(root);
     return root;
 }
 

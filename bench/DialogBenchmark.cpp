@@ -1,15 +1,20 @@
 // What the main dialog's handlers cost on a large folder, through the real dialog (made
 // offscreen, run modally, the tree's selection changed by message and the buttons by their
 // commands), against the least any listing can do:
-//   (a) one plain readdir + fstatat pass over a folder of 100,000 files;
+//   (a) one plain readdir + fstatat pass over a folder of 100,000 files, and the same pass with
+//       its status reads on as many threads as the lists' enumerations use (the least a listing
+//       that reads ahead can do);
 //   (b) selecting that folder in the tree while its project set holds 50,000 of the names: both
 //       lists filled, the project files on the left and the others on the right;
 //   (c) one list showing the whole folder, the unit of the moves' targets;
 //   (d) "Add To Project Files" with 1,000 of the 100,000 rows selected, end to end: the
 //       transfer, the deletion of the source's rows and the rewrite of the set;
 //   (e) the same with every row selected.
-// Targets: (b) at most 2x (a) (3x with the process on one CPU); (d) at most 1x (c); (e) at most
-// 3x (c). Run by hand: bench_dialog [file count]; taskset -c 0 bench_dialog for one CPU.
+// Targets: (b) at most 1.2x the one-thread (a) (2x with the process on one CPU); (d) at most 1x
+// (c); (e) at most 3x (c). After each step both lists and the folder's project set are checked
+// against what the step must leave (row counts, and the names of the left list, of the set and of
+// the right list together making the folder's files once each); a wrong result ends the run before
+// any figure. Run by hand: bench_dialog [file count]; taskset -c 0 bench_dialog for one CPU.
 
 #include <dirent.h>
 
@@ -29,12 +34,11 @@
 #include "bench/BenchSupport.h"
 #include "platform/comctl/CommonControls.h"
 #include "platform/framework/StringArray.h"
+#include "platform/shellapi/DirectoryReadAhead.h"
 #include "platform/shellapi/FileNameText.h"
 #include "shell/ShellManager.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class DialogProbe : public CQuillmereDlg {
 public:
@@ -55,12 +59,41 @@ std::vector<std::string> FileNames(const std::string& folder) {
     return names;
 }
 
-double Seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+std::vector<std::u16string> SortedTexts(CListCtrl& list) {
+    std::vector<std::u16string> names;
+    names.reserve(static_cast<size_t>(list.GetItemCount()));
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        names.push_back(list.GetItemText(row, 0).AsU16String());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::u16string> SortedTexts(const CStringArray& set) {
+    std::vector<std::u16string> names;
+    for (INT_PTR index = 0; index < set.GetSize(); ++index)
+        names.push_back(set[index].AsU16String());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What a step must leave: `left` rows on the left, whose names are the set's, and on the right
+// the folder's other files, each once.
+void CheckStep(DialogProbe& dialog, const CStringArray& set,
+               const std::vector<std::u16string>& files, int left, const char* step) {
+    Require(dialog.projectList.GetItemCount() == left, step, dialog.projectList.GetItemCount());
+    Require(dialog.otherList.GetItemCount() == static_cast<int>(files.size()) - left, step,
+            dialog.otherList.GetItemCount());
+    const std::vector<std::u16string> leftNames = SortedTexts(dialog.projectList);
+    Require(SortedTexts(set) == leftNames, step, set.GetSize());
+    std::vector<std::u16string> all = SortedTexts(dialog.otherList);
+    all.insert(all.end(), leftNames.begin(), leftNames.end());
+    std::sort(all.begin(), all.end());
+    Require(all == files, step, static_cast<long long>(all.size()));
 }
 
 struct Figures {
     double plain = 1e30;
+    double threadedPlain = 1e30;
     double selection = 1e30;
     double oneShow = 1e30;
     double addSome = 1e30;
@@ -83,8 +116,14 @@ void Measure(DialogProbe& dialog, const std::string& folder, const std::string& 
     // Half the folder's names are project files.
     auto* set = new CStringArray;
     const std::vector<std::string> names = FileNames(folder);
-    for (size_t index = 0; index < names.size(); index += 2)
-        set->Add(WideFromFileName(names[index]).c_str());
+    std::vector<std::u16string> files;
+    for (size_t index = 0; index < names.size(); ++index) {
+        files.push_back(WideFromFileName(names[index]));
+        if (index % 2 == 0)
+            set->Add(files.back().c_str());
+    }
+    std::sort(files.begin(), files.end());
+    const int inSet = static_cast<int>(set->GetSize());
     dialog.projectFiles.SetAt(folderText.c_str(), set);
     dialog.folderTree.SelectFolderByPath(folderText.c_str(), FALSE);
     HTREEITEM folderItem = dialog.folderTree.GetSelectedItem();
@@ -93,10 +132,14 @@ void Measure(DialogProbe& dialog, const std::string& folder, const std::string& 
     // stretch of the machine's speed.
     for (int run = 0; run < 4; ++run) {
         figures.plain = std::min(figures.plain, BestSeconds(1, [&] { PlainListing(folder); }));
+        figures.threadedPlain =
+            std::min(figures.threadedPlain,
+                     BestSeconds(1, [&] { ThreadedPlainListing(folder, StatusWorkerCount()); }));
         select(emptyItem);
-        const auto start = Clock::now();
+        const auto start = BenchClock::now();
         select(folderItem);
-        figures.selection = std::min(figures.selection, Seconds(start));
+        figures.selection = std::min(figures.selection, SecondsSince(start));
+        CheckStep(dialog, *set, files, inSet, "selecting the folder");
     }
     figures.left = dialog.projectList.GetItemCount();
     figures.right = dialog.otherList.GetItemCount();
@@ -131,23 +174,29 @@ void Measure(DialogProbe& dialog, const std::string& folder, const std::string& 
     // the same stretch of the machine's (shared, swinging) speed.
     for (int run = 0; run < 5; ++run) {
         restart();
+        CheckStep(dialog, *set, files, 0, "selecting the folder with an empty set");
         dialog.otherList.ShowFolderPath(emptyText.c_str());
-        auto start = Clock::now();
+        auto start = BenchClock::now();
         dialog.otherList.ShowFolderPath(folderText.c_str());
-        figures.oneShow = std::min(figures.oneShow, Seconds(start));
+        figures.oneShow = std::min(figures.oneShow, SecondsSince(start));
+        Require(dialog.otherList.GetItemCount() == static_cast<int>(files.size()), "one show",
+                dialog.otherList.GetItemCount());
 
         restart();
         selectRows(dialog.otherList.GetItemCount() / 1000);
-        start = Clock::now();
+        const int selected = static_cast<int>(dialog.otherList.GetSelectedCount());
+        start = BenchClock::now();
         pressAdd();
-        figures.addSome = std::min(figures.addSome, Seconds(start));
+        figures.addSome = std::min(figures.addSome, SecondsSince(start));
         figures.moved = dialog.projectList.GetItemCount();
+        CheckStep(dialog, *set, files, selected, "adding some rows");
 
         restart();
         selectRows(1);
-        start = Clock::now();
+        start = BenchClock::now();
         pressAdd();
-        figures.addAll = std::min(figures.addAll, Seconds(start));
+        figures.addAll = std::min(figures.addAll, SecondsSince(start));
+        CheckStep(dialog, *set, files, static_cast<int>(files.size()), "adding every row");
     }
 }
 
@@ -177,15 +226,20 @@ int main(int argc, char** argv) {
     std::printf("rows: %d on the left, %d on the right; %d moved by the 1,000-row add\n",
                 figures.left, figures.right, figures.moved);
     std::printf("(a) readdir + fstatat:                  %7.1f ms\n", figures.plain * 1e3);
-    std::printf("(b) selecting the folder fills both:    %7.1f ms  (%.2f x plain; target <= 2, "
-                "<= 3 on one CPU)\n",
-                figures.selection * 1e3, figures.selection / figures.plain);
+    std::printf("    the same on %zu + 1 threads:          %7.1f ms\n", StatusWorkerCount(),
+                figures.threadedPlain * 1e3);
+    std::printf("(b) selecting the folder fills both:    %7.1f ms  (%.2f x plain; target <= 1.2, "
+                "<= 2 on one CPU; %.2f x the threaded pass)\n",
+                figures.selection * 1e3, figures.selection / figures.plain,
+                figures.selection / figures.threadedPlain);
     std::printf("(c) one list shows the whole folder:    %7.1f ms  (%.2f x plain)\n",
                 figures.oneShow * 1e3, figures.oneShow / figures.plain);
-    std::printf("(d) Add with 1,000 rows selected:       %7.1f ms  (%.2f x one show; target <= 1)\n",
-                figures.addSome * 1e3, figures.addSome / figures.oneShow);
-    std::printf("(e) Add with every row selected:        %7.1f ms  (%.2f x one show; target <= 3)\n",
-                figures.addAll * 1e3, figures.addAll / figures.oneShow);
+    std::printf(
+        "(d) Add with 1,000 rows selected:       %7.1f ms  (%.2f x one show; target <= 1)\n",
+        figures.addSome * 1e3, figures.addSome / figures.oneShow);
+    std::printf(
+        "(e) Add with every row selected:        %7.1f ms  (%.2f x one show; target <= 3)\n",
+        figures.addAll * 1e3, figures.addAll / figures.oneShow);
     std::filesystem::remove_all(root);
     return 0;
 }
