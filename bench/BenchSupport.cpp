@@ -173,10 +173,21 @@ std::string SetUpFileBenchmark(int count, int folders) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     PrintStatusThreadSetting();
-    std::printf("making %d files...\n", count);
-    std::string root = MakeFileFolder(count, folders);
+    std::string root;
+    if (const char* given = std::getenv("QUILLMERE_BENCH_ROOT")) {
+        root = given;
+        std::printf("using the files of %s\n", given);
+    } else {
+        std::printf("making %d files...\n", count);
+        root = MakeFileFolder(count, folders);
+    }
     setenv("HOME", root.c_str(), 1);
     return root;
+}
+
+void RemoveFileBenchmark(const std::string& root) {
+    if (!std::getenv("QUILLMERE_BENCH_ROOT"))
+        std::filesystem::remove_all(root);
 }
 
 int ScrambledOrder(LPARAM first, LPARAM second, LPARAM) {

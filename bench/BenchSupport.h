@@ -37,7 +37,11 @@ std::string MakeFileFolder(int count, int folders);
 // What a benchmark over a generated file folder does before Qt starts: the offscreen platform
 // unless one is set, the read-ahead setting printed, the folder made (as MakeFileFolder) and
 // HOME pointed at its root, so that nothing of this machine's home is read. Returns the root.
+// With QUILLMERE_BENCH_ROOT naming a root that MakeFileFolder made before (a folder of a million
+// files takes minutes to make), that one is used as it is, and kept.
 std::string SetUpFileBenchmark(int count, int folders);
+// Removes the root of SetUpFileBenchmark unless it was given.
+void RemoveFileBenchmark(const std::string& root);
 
 // Says how many threads read statuses ahead of the enumerations (QUILLMERE_STATUS_THREADS; 0 runs
 // everything on the calling thread), so that a figure is read with its setting.

@@ -9,7 +9,10 @@
 //   (c) one list showing the whole folder, the unit of the moves' targets;
 //   (d) "Add To Project Files" with 1,000 of the 100,000 rows selected, end to end: the
 //       transfer, the deletion of the source's rows and the rewrite of the set;
-//   (e) the same with every row selected.
+//   (e) the same with every row selected;
+//   (f) the longest the interface thread goes without running its events while the folder is
+//       selected through the tree, painting included: the longest gap between the ticks of a
+//       1 ms timer, the selection posted to the tree as an input would come.
 // Targets: (b) at most 1.2x the one-thread (a) (2x with the process on one CPU); (d) at most 1x
 // (c); (e) at most 3x (c). After each step both lists and the folder's project set are checked
 // against what the step must leave (row counts, and the names of the left list, of the set and of
@@ -19,6 +22,7 @@
 #include <dirent.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
@@ -36,6 +40,7 @@
 #include "platform/framework/StringArray.h"
 #include "platform/shellapi/DirectoryReadAhead.h"
 #include "platform/shellapi/FileNameText.h"
+#include "platform/win/WindowApi.h"
 #include "shell/ShellManager.h"
 
 namespace {
@@ -98,10 +103,41 @@ struct Figures {
     double oneShow = 1e30;
     double addSome = 1e30;
     double addAll = 1e30;
+    double shortestGap = 1e30;
+    double longestGap = 0;
     int left = 0;
     int right = 0;
     int moved = 0;
 };
+
+// The longest gap between the ticks of a 1 ms timer from before the selection of `item` is
+// posted to the tree until a few ticks after its lists are filled.
+double LongestTimerGap(DialogProbe& dialog, HTREEITEM item, int filesShown) {
+    std::vector<BenchClock::time_point> ticks;
+    ticks.reserve(4096);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    int ticksAfter = -1;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ticks.push_back(BenchClock::now());
+        if (ticks.size() == 20)
+            PostMessageW(dialog.folderTree.windowHandle, TVM_SELECTITEM, TVGN_CARET,
+                         reinterpret_cast<LPARAM>(item));
+        if (ticksAfter < 0 &&
+            dialog.projectList.GetItemCount() + dialog.otherList.GetItemCount() == filesShown)
+            ticksAfter = 0;
+        if (ticksAfter >= 0 && ++ticksAfter == 20)
+            loop.quit();
+    });
+    timer.start(1);
+    loop.exec();
+    double longest = 0;
+    for (size_t at = 1; at < ticks.size(); ++at)
+        longest =
+            std::max(longest, std::chrono::duration<double>(ticks[at] - ticks[at - 1]).count());
+    return longest;
+}
 
 void Measure(DialogProbe& dialog, const std::string& folder, const std::string& empty,
              Figures& figures) {
@@ -143,6 +179,13 @@ void Measure(DialogProbe& dialog, const std::string& folder, const std::string& 
     }
     figures.left = dialog.projectList.GetItemCount();
     figures.right = dialog.otherList.GetItemCount();
+    for (int run = 0; run < 3; ++run) {
+        select(emptyItem);
+        const double gap = LongestTimerGap(dialog, folderItem, static_cast<int>(files.size()));
+        CheckStep(dialog, *set, files, inSet, "selecting the folder through the tree");
+        figures.shortestGap = std::min(figures.shortestGap, gap);
+        figures.longestGap = std::max(figures.longestGap, gap);
+    }
 
     // From here the folder has no project files: the right list holds every file.
     auto restart = [&] {
@@ -240,6 +283,9 @@ int main(int argc, char** argv) {
     std::printf(
         "(e) Add with every row selected:        %7.1f ms  (%.2f x one show; target <= 3)\n",
         figures.addAll * 1e3, figures.addAll / figures.oneShow);
-    std::filesystem::remove_all(root);
+    std::printf("(f) the longest timer gap of a selection: %.1f ms, of 3 runs the least (the "
+                "most %.1f ms); target <= 500 on one CPU\n",
+                figures.shortestGap * 1e3, figures.longestGap * 1e3);
+    RemoveFileBenchmark(root);
     return 0;
 }

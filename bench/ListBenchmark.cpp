@@ -200,6 +200,6 @@ int main(int argc, char** argv) {
     second.DestroyWindow();
     parent.DestroyWindow();
     delete manager;
-    std::filesystem::remove_all(root);
+    RemoveFileBenchmark(root);
     return 0;
 }

@@ -253,7 +253,6 @@ int main(int argc, char** argv) {
                 times.enumerate * 1e9 / count, times.displayName * 1e9 / count,
                 times.fileInfo * 1e9 / count, times.status * 1e9 / count,
                 times.sizeText * 1e9 / count, times.dateText * 1e9 / count);
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
+    RemoveFileBenchmark(root);
     return 0;
 }

@@ -179,6 +179,6 @@ int main(int argc, char** argv) {
     parent.DestroyWindow();
     delete store;
     delete manager;
-    std::filesystem::remove_all(root);
+    RemoveFileBenchmark(root);
     return 0;
 }
