@@ -68,6 +68,24 @@ size_t ThreadsOnceTheSanitizersOwnRuns() {
     return CountIn("/proc/self/task");
 }
 
+struct AdmissionEnumerator {
+    IEnumIDList* plain = nullptr;
+    IAdmissionEnumIDList* byAdmission = nullptr;
+    ~AdmissionEnumerator() {
+        if (byAdmission)
+            byAdmission->Release();
+        if (plain)
+            plain->Release();
+    }
+};
+
+void Open(IShellFolder* folder, SHCONTF flags, AdmissionEnumerator* enumerator) {
+    ASSERT_EQ(folder->EnumObjects(nullptr, flags, &enumerator->plain), S_OK);
+    void* object = nullptr;
+    ASSERT_EQ(enumerator->plain->QueryInterface(IID_IAdmissionEnumIDList, &object), S_OK);
+    enumerator->byAdmission = static_cast<IAdmissionEnumIDList*>(object);
+}
+
 std::u16string FileNameOf(const WIN32_FIND_DATAW& data) {
     return std::u16string(data.cFileName);
 }
@@ -447,9 +465,9 @@ std::vector<std::string> ListBytes(const std::vector<EnumeratedItem>& items) {
     return bytes;
 }
 
-TEST_F(CapturedStatusTest, ThreadsGiveTheSameListsInTheSameOrderAsNone) {
-    const std::string root = Fixture("large");
-    for (int i = 0; i < 3000; ++i) {
+// `count` entries: every tenth a folder, every 97th a link to a file, the rest files.
+std::string MakeMixedFolder(const std::string& root, int count) {
+    for (int i = 0; i < count; ++i) {
         const std::string name = root + "/entry" + std::to_string(i);
         if (i % 10 == 0)
             MakeFixtureFolder(name);
@@ -458,6 +476,11 @@ TEST_F(CapturedStatusTest, ThreadsGiveTheSameListsInTheSameOrderAsNone) {
         else
             WriteFixtureFile(name, std::string(static_cast<size_t>(i % 50), 'b'));
     }
+    return root;
+}
+
+TEST_F(CapturedStatusTest, ThreadsGiveTheSameListsInTheSameOrderAsNone) {
+    const std::string root = MakeMixedFolder(Fixture("large"), 3000);
     Folder folder = BindPath(root);
     ASSERT_TRUE(folder);
     for (const SHCONTF flags : {allItems, SHCONTF{SHCONTF_FOLDERS},
@@ -491,6 +514,7 @@ TEST_F(CapturedStatusTest, ThreadsGiveTheSameListsInTheSameOrderAsNone) {
     EXPECT_EQ(ListBytes(again), ListBytes(Enumerate(folder.get(), allItems)));
 }
 
+// Also by admission, with workers waiting for verdicts.
 TEST_F(CapturedStatusTest, ReleasingHalfWayStopsTheWorkersAndClosesTheDirectory) {
     const std::string root = Fixture("half");
     for (int i = 0; i < 3000; ++i)
@@ -516,6 +540,20 @@ TEST_F(CapturedStatusTest, ReleasingHalfWayStopsTheWorkersAndClosesTheDirectory)
         EXPECT_EQ(enumerator->Release(), 0u);
         EXPECT_EQ(SettledThreadCount(threadsBefore), threadsBefore);
         EXPECT_EQ(CountIn("/proc/self/fd"), descriptorsBefore);
+    }
+    for (const int verdicts : {0, 100, 2999}) {
+        SCOPED_TRACE(verdicts);
+        {
+            AdmissionEnumerator enumerator;
+            Open(folder.get(), allItems, &enumerator);
+            PITEMID_CHILD list = nullptr;
+            for (int at = 0; at <= verdicts; ++at) {
+                ASSERT_EQ(enumerator.byAdmission->NextCandidate(&list), S_OK);
+                CoTaskMemFree(list);
+                enumerator.byAdmission->DecideCandidate(TRUE);
+            }
+        }
+        EXPECT_EQ(SettledThreadCount(threadsBefore), threadsBefore);
     }
     // A small folder starts none.
     const std::string small = Fixture("small");
@@ -611,24 +649,6 @@ TEST_F(CapturedStatusTest, WorkerCountFollowsTheAffinityMask) {
 
 namespace {
 
-struct AdmissionEnumerator {
-    IEnumIDList* plain = nullptr;
-    IAdmissionEnumIDList* byAdmission = nullptr;
-    ~AdmissionEnumerator() {
-        if (byAdmission)
-            byAdmission->Release();
-        if (plain)
-            plain->Release();
-    }
-};
-
-void Open(IShellFolder* folder, SHCONTF flags, AdmissionEnumerator* enumerator) {
-    ASSERT_EQ(folder->EnumObjects(nullptr, flags, &enumerator->plain), S_OK);
-    void* object = nullptr;
-    ASSERT_EQ(enumerator->plain->QueryInterface(IID_IAdmissionEnumIDList, &object), S_OK);
-    enumerator->byAdmission = static_cast<IAdmissionEnumIDList*>(object);
-}
-
 std::string BytesOf(PCUIDLIST_RELATIVE list) {
     return std::string(reinterpret_cast<const char*>(list), ListByteSize(list));
 }
@@ -666,22 +686,9 @@ Outcome RunByAdmission(IShellFolder* folder, SHCONTF flags,
     return outcome;
 }
 
-std::string MakeMixedFolder(const std::string& root, int count) {
-    for (int i = 0; i < count; ++i) {
-        const std::string name = root + "/entry" + std::to_string(i);
-        if (i % 10 == 0)
-            MakeFixtureFolder(name);
-        else if (i % 97 == 0)
-            std::filesystem::create_symlink("entry1", name);
-        else
-            WriteFixtureFile(name, std::string(static_cast<size_t>(i % 50), 'b'));
-    }
-    std::filesystem::create_directory_symlink("entry0", root + "/link-to-folder");
-    return root;
-}
-
 TEST_F(CapturedStatusTest, CandidatesAreTheItemsAndOnlyTheAdmittedOnesHaveTheirStatusRead) {
     const std::string root = MakeMixedFolder(Fixture("mixed"), 1000);
+    std::filesystem::create_directory_symlink("entry0", root + "/link-to-folder");
     Folder folder = BindPath(root);
     ASSERT_TRUE(folder);
     struct Case {
@@ -766,30 +773,6 @@ TEST_F(CapturedStatusTest, AnEnumerationGoesOneRoadUntilReset) {
         ++admitted;
     }
     EXPECT_EQ(admitted, 3);
-}
-
-TEST_F(CapturedStatusTest, ReleasingWhileTheWorkersWaitForVerdictsStopsThem) {
-    const std::string root = Fixture("waiting");
-    for (int i = 0; i < 3000; ++i)
-        WriteFixtureFile(root + "/f" + std::to_string(i));
-    Folder folder = BindPath(root);
-    ASSERT_TRUE(folder);
-    SetWorkers(4);
-    const size_t threadsBefore = ThreadsOnceTheSanitizersOwnRuns();
-    for (const int verdicts : {0, 100, 2999}) {
-        SCOPED_TRACE(verdicts);
-        {
-            AdmissionEnumerator enumerator;
-            Open(folder.get(), allItems, &enumerator);
-            PITEMID_CHILD list = nullptr;
-            for (int at = 0; at <= verdicts; ++at) {
-                ASSERT_EQ(enumerator.byAdmission->NextCandidate(&list), S_OK);
-                CoTaskMemFree(list);
-                enumerator.byAdmission->DecideCandidate(TRUE);
-            }
-        }
-        EXPECT_EQ(SettledThreadCount(threadsBefore), threadsBefore);
-    }
 }
 
 } // namespace
