@@ -26,7 +26,7 @@ IContextMenu2* CShellListCtrl::activeContextMenu = nullptr;
 
 namespace {
 
-// Each column's alignment and width; the titles are the owner's (columnTitleIds).
+// Each column's alignment and width; the titles are string resources (columnTitleIds).
 struct ColumnLayout {
     int format;
     int width;
@@ -219,8 +219,7 @@ void CShellListCtrl::CreateColumns() {
         DeleteColumn(0);
     for (int index = 0; index < static_cast<int>(std::size(columnLayout)); ++index) {
         CString title;
-        if (const UINT id = columnTitleIds[static_cast<size_t>(index)])
-            title.LoadString(id);
+        title.LoadString(columnTitleIds[static_cast<size_t>(index)]);
         LVCOLUMNW column{};
         column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
         column.fmt = columnLayout[index].format;
