@@ -10,19 +10,26 @@
 //   (d) "Add To Project Files" with 1,000 of the 100,000 rows selected, end to end: the
 //       transfer, the deletion of the source's rows and the rewrite of the set;
 //   (e) the same with every row selected;
-//   (f) the longest the interface thread goes without running its events while the folder is
+//   (f) the same with half the rows selected (50,000, the first half);
+//   (g) those rows dragged onto the left list instead: the drag's start, its data offered for
+//       every row, the drop and the same move;
+//   (h) the longest the interface thread goes without running its events while the folder is
 //       selected through the tree, painting included: the longest gap between the ticks of a
 //       1 ms timer, the selection posted to the tree as an input would come.
 // Targets: (b) at most 1.2x the one-thread (a) (2x with the process on one CPU); (d) at most 1x
-// (c); (e) at most 3x (c). After each step both lists and the folder's project set are checked
-// against what the step must leave (row counts, and the names of the left list, of the set and of
-// the right list together making the folder's files once each); a wrong result ends the run before
-// any figure. Run by hand: bench_dialog [file count]; taskset -c 0 bench_dialog for one CPU.
+// (c); (e) at most 3x (c); (g) about 1x (f); (h) at most 0.5 s with the process on one CPU. After
+// each step both lists and the folder's project set are checked against what the step must leave
+// (row counts, and the names of the left list, of the set and of the right list together making
+// the folder's files once each); a wrong result ends the run before any figure. Run by hand:
+// bench_dialog [file count]; taskset -c 0 bench_dialog for one CPU.
 
 #include <dirent.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDropEvent>
 #include <QEventLoop>
+#include <QMimeData>
 #include <QTimer>
 
 #include <algorithm>
@@ -40,7 +47,9 @@
 #include "platform/framework/StringArray.h"
 #include "platform/shellapi/DirectoryReadAhead.h"
 #include "platform/shellapi/FileNameText.h"
+#include "platform/shellapi/ItemDragTestHooks.h"
 #include "platform/win/WindowApi.h"
+#include "platform/win/WindowWidgets.h"
 #include "shell/ShellManager.h"
 
 namespace {
@@ -103,11 +112,16 @@ struct Figures {
     double oneShow = 1e30;
     double addSome = 1e30;
     double addAll = 1e30;
+    double addHalf = 1e30;
+    double dragHalf = 1e30;
     double shortestGap = 1e30;
     double longestGap = 0;
     int left = 0;
     int right = 0;
     int moved = 0;
+    // The rows on the left after the half add and after the half drag.
+    int addedByButton = 0;
+    int addedByDrag = 0;
 };
 
 // The longest gap between the ticks of a 1 ms timer from before the selection of `item` is
@@ -137,6 +151,18 @@ double LongestTimerGap(DialogProbe& dialog, HTREEITEM item, int filesShown) {
         longest =
             std::max(longest, std::chrono::duration<double>(ticks[at] - ticks[at - 1]).count());
     return longest;
+}
+
+// The user's hand on the drag: it enters the window and drops there.
+DWORD DropOn(HWND target, const QMimeData& data) {
+    auto* view = static_cast<QAbstractScrollArea*>(WidgetOfWindow(target));
+    QWidget* viewport = view->viewport();
+    const QPoint middle = viewport->rect().center();
+    QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent drop(QPointF(middle), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return drop.isAccepted() ? DROPEFFECT_COPY : DROPEFFECT_NONE;
 }
 
 void Measure(DialogProbe& dialog, const std::string& folder, const std::string& empty,
@@ -213,6 +239,18 @@ void Measure(DialogProbe& dialog, const std::string& folder, const std::string& 
             SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
                          reinterpret_cast<LPARAM>(&state));
     };
+    // The first half of the rows, as a shift-click selects them.
+    auto selectHalf = [&] {
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED;
+        state.state = LVIS_SELECTED;
+        const HWND list = dialog.otherList.windowHandle;
+        SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+        for (int row = 0; row < dialog.otherList.GetItemCount() / 2; ++row)
+            SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                         reinterpret_cast<LPARAM>(&state));
+        SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    };
     // The show and the two moves take turns within each run, so that their best times come from
     // the same stretch of the machine's (shared, swinging) speed.
     for (int run = 0; run < 5; ++run) {
@@ -240,6 +278,28 @@ void Measure(DialogProbe& dialog, const std::string& folder, const std::string& 
         pressAdd();
         figures.addAll = std::min(figures.addAll, SecondsSince(start));
         CheckStep(dialog, *set, files, static_cast<int>(files.size()), "adding every row");
+
+        restart();
+        selectHalf();
+        start = BenchClock::now();
+        pressAdd();
+        figures.addHalf = std::min(figures.addHalf, SecondsSince(start));
+        figures.addedByButton = dialog.projectList.GetItemCount();
+        CheckStep(dialog, *set, files, static_cast<int>(files.size()) / 2, "adding half the rows");
+
+        restart();
+        selectHalf();
+        start = BenchClock::now();
+        NMLISTVIEW drag{};
+        drag.hdr.hwndFrom = dialog.otherList.windowHandle;
+        drag.hdr.idFrom = IDC_OTHER_LIST;
+        drag.hdr.code = LVN_BEGINDRAG;
+        drag.iItem = dialog.otherList.GetNextItem(-1, LVNI_SELECTED);
+        dialog.SendMessage(WM_NOTIFY, IDC_OTHER_LIST, reinterpret_cast<LPARAM>(&drag));
+        figures.dragHalf = std::min(figures.dragHalf, SecondsSince(start));
+        figures.addedByDrag = dialog.projectList.GetItemCount();
+        CheckStep(dialog, *set, files, static_cast<int>(files.size()) / 2,
+                  "dragging half the rows");
     }
 }
 
@@ -258,13 +318,19 @@ int main(int argc, char** argv) {
     {
         auto* manager = new CShellManager;
         DialogProbe dialog;
+        SetItemDragHook([&dialog](HWND, const QMimeData& data) {
+            return DropOn(dialog.projectList.windowHandle, data);
+        });
         QTimer::singleShot(0, [&] {
             Measure(dialog, folder, empty, figures);
             dialog.EndDialog(IDCANCEL);
         });
         dialog.DoModal();
+        SetItemDragHook(nullptr);
         delete manager;
     }
+    Require(figures.addedByButton == count / 2, "rows added by the button", figures.addedByButton);
+    Require(figures.addedByDrag == count / 2, "rows added by the drag", figures.addedByDrag);
 
     std::printf("rows: %d on the left, %d on the right; %d moved by the 1,000-row add\n",
                 figures.left, figures.right, figures.moved);
@@ -283,7 +349,12 @@ int main(int argc, char** argv) {
     std::printf(
         "(e) Add with every row selected:        %7.1f ms  (%.2f x one show; target <= 3)\n",
         figures.addAll * 1e3, figures.addAll / figures.oneShow);
-    std::printf("(f) the longest timer gap of a selection: %.1f ms, of 3 runs the least (the "
+    std::printf("(f) Add with half the rows selected:    %7.1f ms  (%.2f x one show)\n",
+                figures.addHalf * 1e3, figures.addHalf / figures.oneShow);
+    std::printf("(g) a drag of them onto the left list:  %7.1f ms  (%.2f x that Add; target about "
+                "1)\n",
+                figures.dragHalf * 1e3, figures.dragHalf / figures.addHalf);
+    std::printf("(h) the longest timer gap of a selection: %.1f ms, of 3 runs the least (the "
                 "most %.1f ms); target <= 500 on one CPU\n",
                 figures.shortestGap * 1e3, figures.longestGap * 1e3);
     RemoveFileBenchmark(root);
