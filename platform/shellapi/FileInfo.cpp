@@ -15,7 +15,7 @@
 #include "platform/shellapi/SystemImageLists.h"
 #include "platform/shellapi/Trash.h"
 #include "platform/win/LanguageTables.h"
-#include "platform/win/WindowWidgets.h"
+#include "platform/win/WideText.h"
 
 namespace {
 
