@@ -156,6 +156,6 @@ int main(int argc, char** argv) {
     list.DestroyWindow();
     parent.DestroyWindow();
     delete manager;
-    std::filesystem::remove_all(root);
+    RemoveFileBenchmark(root);
     return 0;
 }

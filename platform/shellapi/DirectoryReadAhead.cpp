@@ -36,6 +36,8 @@ size_t StatusWorkerCount() {
 
 namespace {
 
+std::atomic<size_t> statusReadsOfProcess{0};
+
 // Of what readdir's d_type tells, what ReadSmallFile may find to be a regular file.
 bool MayBeRegularFile(unsigned char dType) {
     return dType == DT_REG || dType == DT_LNK || dType == DT_UNKNOWN;
@@ -43,24 +45,102 @@ bool MayBeRegularFile(unsigned char dType) {
 
 } // namespace
 
-DirectoryReadAhead::DirectoryReadAhead(DIR* directory, SHCONTF flags)
-    : directoryFd(::dirfd(directory)), flags(flags) {
+size_t EnumeratedStatusReads() {
+    return statusReadsOfProcess.load(std::memory_order_relaxed);
+}
+
+DirectoryReadAhead::DirectoryReadAhead(DIR* directory, SHCONTF flags, bool byAdmission)
+    : directoryFd(::dirfd(directory)), flags(flags), byAdmission(byAdmission) {
     ReadNames(directory);
     if (hiddenListSeen && !entries.empty())
         ApplyHiddenList();
     SortByName();
-    chunkCount = (entries.size() + chunkSize - 1) / chunkSize;
-    chunkReady = std::make_unique<std::atomic<int>[]>(chunkCount);
-    for (size_t chunk = 0; chunk < chunkCount; ++chunk)
+    const size_t count = entries.size();
+    statusOrder = std::make_unique<std::uint32_t[]>(count);
+    const size_t chunks = (count + chunkSize - 1) / chunkSize;
+    chunkReady = std::make_unique<std::atomic<int>[]>(chunks);
+    for (size_t chunk = 0; chunk < chunks; ++chunk)
         chunkReady[chunk].store(0, std::memory_order_relaxed);
-    if (entries.size() >= threadedMinimum)
+    if (!byAdmission) {
+        for (size_t index = 0; index < count; ++index)
+            statusOrder[index] = static_cast<std::uint32_t>(index);
+        nextCandidate = count;
+        candidatesEnded = true;
+        Publish(count, true);
+    }
+    if (count >= threadedMinimum)
         StartWorkers(StatusWorkerCount());
 }
 
 DirectoryReadAhead::~DirectoryReadAhead() {
     cancel.store(true, std::memory_order_relaxed);
+    // Wakes the workers that wait for verdicts.
+    published.fetch_or(finalBit, std::memory_order_release);
+    published.notify_all();
     for (std::thread& worker : workers)
         worker.join();
+}
+
+void DirectoryReadAhead::Publish(size_t count, bool final) {
+    statusCount = count;
+    if (final) {
+        candidatesEnded = true;
+        chunkCount = (count + chunkSize - 1) / chunkSize;
+    }
+    published.store(final ? count | finalBit : count, std::memory_order_release);
+    published.notify_all();
+}
+
+bool DirectoryReadAhead::NextCandidate(ITEMIDLIST** list, int* error) {
+    *error = 0;
+    Decide(false);
+    const bool wantFolders = (flags & SHCONTF_FOLDERS) != 0;
+    const bool wantOthers = (flags & SHCONTF_NONFOLDERS) != 0;
+    while (!candidatesEnded && nextCandidate < entries.size()) {
+        const size_t index = nextCandidate++;
+        Pending& pending = entries[index];
+        const char* name = names.data() + pending.nameOffset;
+        if (!ClassifyEntry(directoryFd, name, pending.dType, &pending.facts))
+            continue; // gone
+        const bool folder = (pending.facts.flags & ItemFlag::Folder) != 0;
+        if (folder ? !wantFolders : !wantOthers)
+            continue;
+        *list = MakeEntryList(std::string_view(name, pending.nameLength), ItemFlagsOf(pending),
+                              pending.facts.special);
+        if (!*list) {
+            *error = ENOMEM;
+            return true;
+        }
+        undecided = index;
+        return true;
+    }
+    if (!candidatesEnded) {
+        EndCandidates();
+        *error = readError;
+    }
+    return false;
+}
+
+void DirectoryReadAhead::Decide(bool admitted) {
+    if (undecided == SIZE_MAX)
+        return;
+    const size_t index = undecided;
+    undecided = SIZE_MAX;
+    if (!admitted)
+        return;
+    statusOrder[statusCount] = static_cast<std::uint32_t>(index);
+    // A chunk goes to the workers once it is whole.
+    if ((statusCount + 1) % chunkSize == 0)
+        Publish(statusCount + 1, false);
+    else
+        ++statusCount;
+}
+
+void DirectoryReadAhead::EndCandidates() {
+    if (candidatesEnded)
+        return;
+    Decide(false);
+    Publish(statusCount, true);
 }
 
 void DirectoryReadAhead::ReadNames(DIR* directory) {
@@ -209,8 +289,7 @@ void DirectoryReadAhead::SortByName() {
 
 void DirectoryReadAhead::StartWorkers(size_t wanted) {
     // More workers than chunks would only sit idle.
-    if (wanted > chunkCount)
-        wanted = chunkCount;
+    wanted = std::min(wanted, (entries.size() + chunkSize - 1) / chunkSize);
     workers.reserve(wanted);
     for (size_t index = 0; index < wanted; ++index) {
         try {
@@ -222,23 +301,32 @@ void DirectoryReadAhead::StartWorkers(size_t wanted) {
 }
 
 void DirectoryReadAhead::WorkerLoop() {
+    const size_t chunks = (entries.size() + chunkSize - 1) / chunkSize;
     while (!cancel.load(std::memory_order_relaxed)) {
         const size_t chunk = nextChunk.fetch_add(1, std::memory_order_relaxed);
-        if (chunk >= chunkCount)
+        if (chunk >= chunks)
             return;
-        ReadChunk(chunk);
+        // By admission a claimed chunk may still wait for its verdicts.
+        size_t state = published.load(std::memory_order_acquire);
+        while (!(state & finalBit) && state < (chunk + 1) * chunkSize) {
+            published.wait(state, std::memory_order_acquire);
+            state = published.load(std::memory_order_acquire);
+        }
+        const size_t count = state & ~finalBit;
+        if (chunk * chunkSize >= count)
+            return; // past the last admitted entry, as every later chunk is
+        ReadChunk(chunk, std::min(count, (chunk + 1) * chunkSize));
     }
 }
 
-void DirectoryReadAhead::ReadChunk(size_t chunk) {
+void DirectoryReadAhead::ReadChunk(size_t chunk, size_t end) {
     const bool wantFolders = (flags & SHCONTF_FOLDERS) != 0;
     const bool wantOthers = (flags & SHCONTF_NONFOLDERS) != 0;
     const size_t begin = chunk * chunkSize;
-    const size_t end = begin + chunkSize < entries.size() ? begin + chunkSize : entries.size();
-    for (size_t index = begin; index < end; ++index) {
+    for (size_t position = begin; position < end; ++position) {
         if (cancel.load(std::memory_order_relaxed))
             return; // nobody waits for it any more
-        Pending& pending = entries[index];
+        Pending& pending = entries[statusOrder[position]];
         const char* name = names.data() + pending.nameOffset;
         CapturedStatus status;
         switch (CaptureEntry(directoryFd, name, pending.dType, &pending.facts, &status)) {
@@ -261,6 +349,7 @@ void DirectoryReadAhead::ReadChunk(size_t chunk) {
         if (folder ? !wantFolders : !wantOthers)
             pending.outcome = Outcome::Skipped;
     }
+    statusReadsOfProcess.fetch_add(end - begin, std::memory_order_relaxed);
     chunkReady[chunk].store(1, std::memory_order_release);
     chunkReady[chunk].notify_all();
 }
@@ -271,7 +360,7 @@ void DirectoryReadAhead::AwaitChunk(size_t chunk) {
         if (nextChunk.load(std::memory_order_relaxed) < chunkCount) {
             const size_t claimed = nextChunk.fetch_add(1, std::memory_order_relaxed);
             if (claimed < chunkCount) {
-                ReadChunk(claimed);
+                ReadChunk(claimed, std::min(statusCount, (claimed + 1) * chunkSize));
                 continue;
             }
         }
@@ -281,33 +370,34 @@ void DirectoryReadAhead::AwaitChunk(size_t chunk) {
 
 bool DirectoryReadAhead::NextList(ITEMIDLIST** list, int* error) {
     *error = 0;
-    const size_t count = entries.size();
-    while (nextEntry < count) {
-        const size_t index = nextEntry++;
-        if (index >= readyEnd) {
+    if (!candidatesEnded)
+        return false;
+    const size_t count = statusCount;
+    while (nextPosition < count) {
+        const size_t position = nextPosition++;
+        if (position >= readyEnd) {
             // A chunk is published whole: wait once per chunk, not once per entry.
-            const size_t chunk = index / chunkSize;
+            const size_t chunk = position / chunkSize;
             AwaitChunk(chunk);
-            readyEnd =
-                chunk * chunkSize + chunkSize < count ? chunk * chunkSize + chunkSize : count;
+            readyEnd = std::min(count, (chunk + 1) * chunkSize);
         }
-        const Pending& pending = entries[index];
+        const Pending& pending = entries[statusOrder[position]];
         if (pending.outcome == Outcome::Skipped)
             continue;
         const std::string_view name(names.data() + pending.nameOffset, pending.nameLength);
-        const BYTE itemFlags =
-            pending.listedHidden ? pending.facts.flags | ItemFlag::Hidden : pending.facts.flags;
         if (pending.outcome == Outcome::Captured) {
             const CapturedStatus status{pending.size, pending.lastWrite, pending.bits,
                                         pending.device, pending.inode};
-            *list = MakeEntryList(name, itemFlags, pending.facts.special, &status);
+            *list = MakeEntryList(name, ItemFlagsOf(pending), pending.facts.special, &status);
         } else {
-            *list = MakeEntryList(name, itemFlags, pending.facts.special);
+            *list = MakeEntryList(name, ItemFlagsOf(pending), pending.facts.special);
         }
         if (!*list)
             *error = ENOMEM;
         return true;
     }
-    *error = readError;
+    // By admission NextCandidate has reported the read error.
+    if (!byAdmission)
+        *error = readError;
     return false;
 }

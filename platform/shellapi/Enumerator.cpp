@@ -25,6 +25,11 @@ HRESULT CItemEnumerator::QueryInterface(REFIID iid, void** object) {
         *object = static_cast<IEnumIDList*>(this);
         return S_OK;
     }
+    if (iid == IID_IAdmissionEnumIDList) {
+        AddRef();
+        *object = static_cast<IAdmissionEnumIDList*>(this);
+        return S_OK;
+    }
     *object = nullptr;
     return E_NOINTERFACE;
 }
@@ -60,6 +65,12 @@ ITEMIDLIST* CItemEnumerator::NextDirectoryList(int* error) {
 HRESULT CItemEnumerator::Next(ULONG count, PITEMID_CHILD* lists, ULONG* fetched) {
     if (!lists || (count != 1 && !fetched))
         return E_INVALIDARG;
+    if (road == Road::ByAdmission) {
+        if (fetched)
+            *fetched = 0;
+        return E_UNEXPECTED;
+    }
+    road = Road::Plain;
     ULONG taken = 0;
     HRESULT failure = S_OK;
     while (taken < count) {
@@ -101,7 +112,12 @@ HRESULT CItemEnumerator::Skip(ULONG count) {
 }
 
 HRESULT CItemEnumerator::Reset() {
+    road = Road::Open;
     nextRecord = 0;
+    undecidedRecord = SIZE_MAX;
+    admittedRecords.clear();
+    nextAdmittedRecord = 0;
+    candidatesDone = false;
     readAhead.reset();
     directoryDone = false;
     if (directory)
@@ -113,4 +129,77 @@ HRESULT CItemEnumerator::Clone(IEnumIDList** copy) {
     if (copy)
         *copy = nullptr;
     return E_NOTIMPL;
+}
+
+HRESULT CItemEnumerator::NextCandidate(PITEMID_CHILD* list) {
+    if (!list)
+        return E_INVALIDARG;
+    *list = nullptr;
+    if (road == Road::Plain)
+        return E_UNEXPECTED;
+    road = Road::ByAdmission;
+    DecideCandidate(FALSE);
+    if (candidatesDone)
+        return S_FALSE;
+    if (nextRecord < records.size()) {
+        *list = MakeIdList(records[nextRecord]);
+        if (!*list) {
+            candidatesDone = true;
+            return E_OUTOFMEMORY;
+        }
+        undecidedRecord = nextRecord++;
+        return S_OK;
+    }
+    if (!directory) {
+        candidatesDone = true;
+        return S_FALSE;
+    }
+    if (!readAhead)
+        readAhead = std::make_unique<DirectoryReadAhead>(directory->Get(), flags, true);
+    int error = 0;
+    if (!readAhead->NextCandidate(list, &error)) {
+        candidatesDone = true;
+        return error != 0 ? HresultFromErrno(error) : S_FALSE;
+    }
+    if (!*list) {
+        // What was admitted before still comes out.
+        readAhead->EndCandidates();
+        candidatesDone = true;
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT CItemEnumerator::DecideCandidate(BOOL admitted) {
+    if (road != Road::ByAdmission)
+        return E_UNEXPECTED;
+    if (undecidedRecord != SIZE_MAX) {
+        if (admitted)
+            admittedRecords.push_back(undecidedRecord);
+        undecidedRecord = SIZE_MAX;
+    } else if (readAhead) {
+        readAhead->Decide(admitted != FALSE);
+    }
+    return S_OK;
+}
+
+HRESULT CItemEnumerator::NextAdmitted(PITEMID_CHILD* list) {
+    if (!list)
+        return E_INVALIDARG;
+    *list = nullptr;
+    if (road != Road::ByAdmission || !candidatesDone)
+        return E_UNEXPECTED;
+    if (nextAdmittedRecord < admittedRecords.size()) {
+        *list = MakeIdList(records[admittedRecords[nextAdmittedRecord++]]);
+        return *list ? S_OK : E_OUTOFMEMORY;
+    }
+    if (!readAhead)
+        return S_FALSE;
+    int error = 0;
+    if (!readAhead->NextList(list, &error)) {
+        // The names and their status go now, not at Release.
+        readAhead.reset();
+        return S_FALSE;
+    }
+    return *list ? S_OK : E_OUTOFMEMORY;
 }

@@ -4,7 +4,9 @@
 // each carrying the status captured for it. The directory is opened when the enumeration starts,
 // so an unreadable folder fails there; its names are read and ordered at the first fetch, and
 // their status ahead of the fetches on worker threads (see DirectoryReadAhead), which Reset and
-// Release stop.
+// Release stop. Through IAdmissionEnumIDList (its contract is in ShellTypes.h) the caller sees
+// each item before its status is read and the status is read, and read ahead, only for the
+// items it admits.
 
 #include <dirent.h>
 
@@ -33,7 +35,9 @@ private:
     DIR* directory;
 };
 
-class CItemEnumerator final : public IEnumIDList, public CountedShellObject {
+class CItemEnumerator final : public IEnumIDList,
+                              public IAdmissionEnumIDList,
+                              public CountedShellObject {
 public:
     // Takes over `directory` (may be null). `flags` are the SHCONTF flags for its entries.
     CItemEnumerator(std::vector<std::string> records, DIR* directory, SHCONTF flags);
@@ -47,6 +51,9 @@ public:
     HRESULT Skip(ULONG count) override;
     HRESULT Reset() override;
     HRESULT Clone(IEnumIDList** copy) override;
+    HRESULT NextCandidate(PITEMID_CHILD* list) override;
+    HRESULT DecideCandidate(BOOL admitted) override;
+    HRESULT NextAdmitted(PITEMID_CHILD* list) override;
 
     // The directory being read; expired when there is none.
     std::weak_ptr<DirectoryStream> Stream() const { return directory; }
@@ -57,8 +64,16 @@ private:
     // the allocator refuses (`error` ENOMEM).
     ITEMIDLIST* NextDirectoryList(int* error);
 
+    enum class Road { Open, Plain, ByAdmission };
+    Road road = Road::Open;
     std::vector<std::string> records;
     size_t nextRecord = 0;
+    // By admission: the record offered and waiting for its verdict, the admitted records, and
+    // the next of them to hand out.
+    size_t undecidedRecord = SIZE_MAX;
+    std::vector<size_t> admittedRecords;
+    size_t nextAdmittedRecord = 0;
+    bool candidatesDone = false;
     std::shared_ptr<DirectoryStream> directory;
     // Made at the first fetch from the directory; destroyed (its workers joined) before the
     // directory closes.
