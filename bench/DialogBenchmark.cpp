@@ -29,7 +29,7 @@
 #include "bench/BenchSupport.h"
 #include "platform/comctl/CommonControls.h"
 #include "platform/framework/StringArray.h"
-#include "platform/shellapi/FileNameText.h"
+#include "platform/shellapi/filesystem/FileNameText.h"
 #include "shell/ShellManager.h"
 
 namespace {
@@ -182,10 +182,12 @@ int main(int argc, char** argv) {
                 figures.selection * 1e3, figures.selection / figures.plain);
     std::printf("(c) one list shows the whole folder:    %7.1f ms  (%.2f x plain)\n",
                 figures.oneShow * 1e3, figures.oneShow / figures.plain);
-    std::printf("(d) Add with 1,000 rows selected:       %7.1f ms  (%.2f x one show; target <= 1)\n",
-                figures.addSome * 1e3, figures.addSome / figures.oneShow);
-    std::printf("(e) Add with every row selected:        %7.1f ms  (%.2f x one show; target <= 3)\n",
-                figures.addAll * 1e3, figures.addAll / figures.oneShow);
+    std::printf(
+        "(d) Add with 1,000 rows selected:       %7.1f ms  (%.2f x one show; target <= 1)\n",
+        figures.addSome * 1e3, figures.addSome / figures.oneShow);
+    std::printf(
+        "(e) Add with every row selected:        %7.1f ms  (%.2f x one show; target <= 3)\n",
+        figures.addAll * 1e3, figures.addAll / figures.oneShow);
     std::filesystem::remove_all(root);
     return 0;
 }

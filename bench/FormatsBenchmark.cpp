@@ -18,9 +18,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/shellapi/FileNameText.h"
-#include "platform/shellapi/FileTypes.h"
 #include "platform/shellapi/ShellApi.h"
+#include "platform/shellapi/filesystem/FileNameText.h"
+#include "platform/shellapi/formats/FileTypes.h"
 
 namespace {
 
@@ -79,10 +79,10 @@ void BaselineMimeDatabaseTypeNameRepeated(benchmark::State& state) {
     const QMimeDatabase database;
     std::unordered_map<std::string, QString> known;
     for (const std::string& name : FolderNames())
-        known.emplace(name, database
-                                .mimeTypeForFile(QString::fromStdString(name),
-                                                 QMimeDatabase::MatchExtension)
-                                .comment());
+        known.emplace(
+            name,
+            database.mimeTypeForFile(QString::fromStdString(name), QMimeDatabase::MatchExtension)
+                .comment());
     size_t at = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(&known.find(FolderNames()[at++ % FolderNames().size()])->second);

@@ -32,8 +32,8 @@
 
 #include "bench/BenchSupport.h"
 #include "platform/comctl/CommonControls.h"
-#include "platform/shellapi/DirectoryReadAhead.h"
-#include "platform/shellapi/FileNameText.h"
+#include "platform/shellapi/filesystem/FileNameText.h"
+#include "platform/shellapi/namespace/DirectoryReadAhead.h"
 #include "shell/ShellManager.h"
 #include "shelllist/ShellListCtrl.h"
 
@@ -108,9 +108,8 @@ Figures Measure(CShellListCtrl& first, CShellListCtrl& second, const std::string
     for (int run = 0; run < 4; ++run) {
         figures.plain = std::min(figures.plain, BestSeconds(1, [&] { PlainListing(folder); }));
         figures.threadedPlain =
-            std::min(figures.threadedPlain, BestSeconds(1, [&] {
-                         ThreadedPlainListing(folder, figures.statusThreads);
-                     }));
+            std::min(figures.threadedPlain,
+                     BestSeconds(1, [&] { ThreadedPlainListing(folder, figures.statusThreads); }));
         first.ShowFolderPath(emptyText.c_str());
         second.ShowFolderPath(emptyText.c_str());
         const auto start = Clock::now();
@@ -177,8 +176,8 @@ int main(int argc, char** argv) {
                 one.statusThreads);
     std::printf("(a) readdir + fstatat:              %7.1f ms (%.1f ms)\n", all.plain * 1e3,
                 one.plain * 1e3);
-    std::printf("    the same, status on %zu threads: %7.1f ms (%.1f ms)\n",
-                all.statusThreads + 1, all.threadedPlain * 1e3, one.threadedPlain * 1e3);
+    std::printf("    the same, status on %zu threads: %7.1f ms (%.1f ms)\n", all.statusThreads + 1,
+                all.threadedPlain * 1e3, one.threadedPlain * 1e3);
     std::printf("    ls -l:                          %7.1f ms (%.1f ms)\n", all.ls * 1e3,
                 one.ls * 1e3);
     std::printf("(b) two lists show the folder:      %7.1f ms (%.1f ms)\n", all.shows * 1e3,
@@ -189,8 +188,8 @@ int main(int argc, char** argv) {
                 all.shows / all.threadedPlain, one.shows / one.threadedPlain);
     std::printf("    x ls -l:                        %7.2f    (%.2f)\n", all.shows / all.ls,
                 one.shows / one.ls);
-    std::printf("    per list x plain:               %7.2f    (%.2f)\n",
-                all.shows / 2 / all.plain, one.shows / 2 / one.plain);
+    std::printf("    per list x plain:               %7.2f    (%.2f)\n", all.shows / 2 / all.plain,
+                one.shows / 2 / one.plain);
     const char* names[] = {"Name", "Size", "Type", "Modified"};
     for (int column = 0; column < 4; ++column)
         std::printf("(c) sort by %-9s               %7.1f ms (%.1f ms), %.2f x Name (%.2f); "

@@ -23,8 +23,8 @@
 
 #include "bench/BenchSupport.h"
 #include "platform/comctl/CommonControls.h"
-#include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/ShellTypes.h"
+#include "platform/shellapi/filesystem/FileNameText.h"
 #include "project/ProjectListCtrl.h"
 #include "shell/ShellManager.h"
 

@@ -22,7 +22,7 @@
 #include "platform/win/DialogApi.h"
 #include "platform/win/WindowWidgets.h"
 #include "shell/ShellManager.h"
-#include "tests/shellapi/namespace/NamespaceFixture.h"
+#include "tests/shellapi/NamespaceFixture.h"
 
 namespace {
 
@@ -90,7 +90,8 @@ void WhenTheSelectionDialogIsUp(std::function<void(HWND, CShellTreeCtrlEx&)> ans
     auto poll = std::make_shared<std::function<void()>>();
     *poll = [poll, answer] {
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->isVisible() && widget->windowTitle() == QStringLiteral("Select Root Folder")) {
+            if (widget->isVisible() &&
+                widget->windowTitle() == QStringLiteral("Select Root Folder")) {
                 const HWND dialog = WindowOfWidget(widget);
                 auto* tree = dynamic_cast<CShellTreeCtrlEx*>(
                     CWnd::FromHandlePermanent(GetDlgItem(dialog, IDC_ROOT_TREE)));

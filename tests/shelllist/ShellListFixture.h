@@ -9,7 +9,7 @@
 
 #include "shell/ShellManager.h"
 #include "shelllist/ShellListCtrl.h"
-#include "tests/shellapi/namespace/NamespaceFixture.h"
+#include "tests/shellapi/NamespaceFixture.h"
 
 // Opens what the tests look at, and titles its columns as the program's dialog does.
 class TestShellList : public CShellListCtrl {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <set>
 
-#include "platform/shellapi/ItemIdFormat.h"
-#include "tests/shellapi/namespace/NamespaceFixture.h"
+#include "platform/shellapi/namespace/ItemIdFormat.h"
+#include "tests/shellapi/NamespaceFixture.h"
 
 namespace {
 
@@ -219,8 +219,7 @@ TEST_F(ParsingTest, CraftedListsAreRefusedWhenBoundOrResolved) {
         {"a folder that is not mounted", computer + MakeDriveRecord("/etc", "etc", 0), false},
         {"inside a folder that is not mounted",
          computer + MakeDriveRecord(root + "/volume/inside", "i", 0), false},
-        {"a drive above its mount", computer + MakeDriveRecord(root + "/volume/..", "v", 0),
-         false},
+        {"a drive above its mount", computer + MakeDriveRecord(root + "/volume/..", "v", 0), false},
     };
     Folder desktop = DesktopFolder();
     for (const auto& one : cases) {
