@@ -55,15 +55,6 @@ bool StatusOf(const std::string& path, struct stat* status) {
 
 } // namespace
 
-ResolvedItem MenuSubject::Resolve() const {
-    ResolvedItem item;
-    item.isDesktop = isDesktop;
-    item.parent = parent;
-    if (!isDesktop)
-        ReadItemRecord(reinterpret_cast<const SHITEMID*>(record.data()), &item.record);
-    return item;
-}
-
 std::optional<std::string> PathOfSubject(const ResolvedItem& item) {
     if (item.isDesktop)
         return item.parent.directory;
@@ -72,6 +63,10 @@ std::optional<std::string> PathOfSubject(const ResolvedItem& item) {
 
 CItemContextMenu::CItemContextMenu(std::vector<MenuSubject> subjects, HWND owner)
     : subjects(std::move(subjects)), owner(owner) {}
+
+IContextMenu2* NewItemContextMenu(std::vector<MenuSubject> subjects, HWND owner) {
+    return new CItemContextMenu(std::move(subjects), owner);
+}
 
 HRESULT CItemContextMenu::QueryInterface(REFIID iid, void** object) {
     if (!object)

@@ -22,16 +22,6 @@
 #include "platform/shellapi/namespace/ItemProperties.h"
 #include "platform/shellapi/namespace/ShellDiagnostics.h"
 
-// One item of a menu: its record (copied) and the folder that holds it.
-struct MenuSubject {
-    bool isDesktop = false;
-    std::string record; // the record's bytes and a list terminator
-    ItemParent parent;
-
-    // The record and its parent, viewing this subject's bytes.
-    ResolvedItem Resolve() const;
-};
-
 class CItemContextMenu final : public IContextMenu2, public CountedShellObject {
 public:
     CItemContextMenu(std::vector<MenuSubject> subjects, HWND owner);

@@ -208,10 +208,6 @@ bool ClassifyEntry(int directoryFd, const char* name, unsigned char dType, Entry
     return true;
 }
 
-std::string MakeEntryRecordFor(std::string_view name, const EntryFacts& facts) {
-    return MakeEntryRecord(name, facts.flags, facts.special);
-}
-
 CaptureResult CaptureEntry(int directoryFd, const char* name, unsigned char dType,
                            EntryFacts* facts, CapturedStatus* status) {
     struct stat own;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/shellapi/namespace/ItemIdFormat.h"
+#include "platform/shellapi/filesystem/EntryFacts.h"
 
 // Owns a file descriptor.
 class UniqueFd {
@@ -46,16 +46,9 @@ int OpenDirectory(const std::string& path, bool searchOnly = false);
 // component and "path not found" on the way there.
 HRESULT HresultFromErrno(int error, bool lastComponent = true);
 
-// What a directory entry is, from d_type where it says enough, else from fstatat. Links are
-// followed to see whether they name a folder; nothing is ever opened. ItemFlag::Hidden comes
-// from the name alone (IsHiddenByName); the folder's ".hidden" list is the caller's to apply.
-struct EntryFacts {
-    BYTE flags = 0;
-    SpecialFile special = SpecialFile::None;
-};
-// `dType` is a DT_* value; DT_UNKNOWN asks fstatat. Returns false when the entry is gone.
+// The facts of an entry (EntryFacts.h). `dType` is a DT_* value; DT_UNKNOWN asks fstatat.
+// Returns false when the entry is gone.
 bool ClassifyEntry(int directoryFd, const char* name, unsigned char dType, EntryFacts* facts);
-std::string MakeEntryRecordFor(std::string_view name, const EntryFacts& facts);
 
 // What an enumeration learns of one entry: its facts and its status as the file status query
 // reports it (links followed; a broken link's own), read relative to the open directory with
@@ -84,6 +77,11 @@ inline std::int64_t FileTimeTicksOf(std::int64_t seconds, std::int64_t nanosecon
     const std::int64_t whole = (seconds + unixEpochInFileTimeSeconds) * ticksPerSecond;
     const std::int64_t fraction = nanoseconds / 100;
     return fraction > lastTick - whole ? lastTick : whole + fraction;
+}
+
+inline FILETIME FileTimeOfTicks(std::int64_t ticks) {
+    const auto bits = static_cast<std::uint64_t>(ticks);
+    return {static_cast<DWORD>(bits & 0xFFFFFFFF), static_cast<DWORD>(bits >> 32)};
 }
 
 // Whether a directory holds at least one subdirectory, cheaply. Where the file system counts

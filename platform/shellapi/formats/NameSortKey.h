@@ -1,27 +1,13 @@
 #pragma once
 // Keys for sorting a folder's items by name: built once per row before a sort, so that each of
-// the sort's comparisons is a memcmp instead of a walk through CompareIDs and both names.
+// the sort's comparisons is a memcmp instead of a walk through CompareIDs and both names. The
+// keys of items are the namespace's (namespace/ItemNameSortKey.h); here is how keys compare.
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-
-#include "platform/shellapi/ShellTypes.h"
-
-// Whether the folder orders its items as their name sort keys do: its CompareIDs is the one all
-// of this namespace's folders share.
-bool FolderOrdersByNameSortKeys(IShellFolder* folder);
-// Whether the folder's EnumObjects hands its items out in its CompareIDs(0) order: true for a
-// file-system folder (see IShellFolder::EnumObjects).
-bool FolderEnumeratesInNameOrder(IShellFolder* folder);
-
-// Appends the key of a list whose first record is an entry (a folder's child item). For two keyed
-// lists of a folder above, CompareNameSortKeys of their keys, where it is not zero, is what
-// CompareIDs answers; equal keys leave the order to CompareIDs (same rank, same name: the whole
-// lists decide). False, with `key` as it was, for any other list.
-bool AppendNameSortKey(PCUIDLIST_RELATIVE list, std::string* key);
 
 // -1, 0 or 1: memcmp order, then the shorter key first.
 inline int CompareNameSortKeys(std::string_view first, std::string_view second) {

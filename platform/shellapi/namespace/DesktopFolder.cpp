@@ -1,7 +1,6 @@
 #include "platform/shellapi/namespace/DesktopFolder.h"
 
 #include "platform/shellapi/ShellApi.h"
-#include "platform/shellapi/commands/ItemContextMenu.h"
 #include "platform/shellapi/filesystem/FileNameText.h"
 #include "platform/shellapi/filesystem/FileSystemAccess.h"
 #include "platform/shellapi/filesystem/UserDirectories.h"

@@ -14,6 +14,7 @@
 #include "platform/shellapi/filesystem/HiddenNames.h"
 #include "platform/shellapi/formats/NameSortKey.h"
 #include "platform/shellapi/formats/NaturalOrder.h"
+#include "platform/shellapi/namespace/ItemIdFormat.h"
 
 size_t StatusWorkerCount() {
     if (const char* text = std::getenv("QUILLMERE_STATUS_THREADS")) {

@@ -4,6 +4,7 @@
 
 #include "platform/shellapi/ShellApi.h"
 #include "platform/shellapi/filesystem/FileSystemAccess.h"
+#include "platform/shellapi/namespace/ItemIdFormat.h"
 
 DirectoryStream::~DirectoryStream() {
     ::closedir(directory);

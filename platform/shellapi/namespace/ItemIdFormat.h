@@ -43,6 +43,7 @@
 #include <string_view>
 
 #include "platform/shellapi/ShellTypes.h"
+#include "platform/shellapi/filesystem/EntryFacts.h"
 
 enum class ItemKind : BYTE {
     Home = 1,
@@ -53,41 +54,10 @@ enum class ItemKind : BYTE {
     TrashEntry = 6,
 };
 
-namespace ItemFlag {
-inline constexpr BYTE Folder = 0x01;     // a directory, or a link to one
-inline constexpr BYTE Link = 0x02;       // a symbolic link
-inline constexpr BYTE Hidden = 0x04;     // a dot or backup ("~") name, or listed in ".hidden"
-inline constexpr BYTE BrokenLink = 0x08; // a link whose target is missing (or loops)
-inline constexpr BYTE Removable = 0x10;  // a drive on a removable device
-inline constexpr BYTE ReadOnly = 0x20;   // a drive mounted read-only
-inline constexpr BYTE RootDrive = 0x40;  // the file system root "/"
-inline constexpr BYTE Status = 0x80;     // an entry carrying the captured status block
-} // namespace ItemFlag
-
-// Bits of the captured status block.
-namespace StatusBit {
-inline constexpr BYTE ReadOnly = 0x01;     // the permission bits refuse the caller writing
-inline constexpr BYTE HasSubfolder = 0x02; // a folder whose link count says it has one
-inline constexpr BYTE NoSubfolder = 0x04;  // ... says it has none (neither: the count is silent)
-} // namespace StatusBit
-
-struct CapturedStatus {
-    std::uint64_t size = 0;     // 0 for folders and special files
-    std::int64_t lastWrite = 0; // FILETIME ticks
-    BYTE bits = 0;
-};
 // The block's byte count in an entry with these header flags and special type.
 inline constexpr size_t CapturedStatusSize(BYTE flags, BYTE special) {
     return (flags & ItemFlag::Folder) || special != 0 ? 9 : 17;
 }
-
-enum class SpecialFile : BYTE {
-    None = 0,
-    Fifo = 1,
-    Socket = 2,
-    CharacterDevice = 3,
-    BlockDevice = 4,
-};
 
 inline constexpr BYTE itemFormatTag = 0x71;
 inline constexpr size_t itemHeaderSize = 6;
@@ -115,17 +85,6 @@ struct ItemRecord {
     bool IsFolder() const { return (flags & ItemFlag::Folder) != 0; }
     bool Has(BYTE flag) const { return (flags & flag) != 0; }
 };
-
-// A name that stands for one entry of its folder: not empty, not "." or "..", without "/" or
-// NUL. Lists may come from outside (the clipboard, saved roots); a name like "../etc" would
-// lead out of its folder, and one with a NUL would be cut where a path is passed on.
-inline bool IsPlainEntryName(std::string_view name) {
-    if (name.empty() ||
-        (name[0] == '.' && (name.size() == 1 || (name.size() == 2 && name[1] == '.'))))
-        return false;
-    return !std::memchr(name.data(), '/', name.size()) &&
-           !std::memchr(name.data(), '\0', name.size());
-}
 
 // Reads the record at `record`; false when it is not a well-formed record of this namespace.
 // Entry names and trashed items' names must be plain (IsPlainEntryName), mount points absolute

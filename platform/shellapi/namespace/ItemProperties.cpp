@@ -170,6 +170,15 @@ std::string HomeRecord() {
 std::string ComputerRecord() {
     return MakeVirtualRecord(ItemKind::Computer);
 }
+ResolvedItem MenuSubject::Resolve() const {
+    ResolvedItem item;
+    item.isDesktop = isDesktop;
+    item.parent = parent;
+    if (!isDesktop)
+        ReadItemRecord(reinterpret_cast<const SHITEMID*>(record.data()), &item.record);
+    return item;
+}
+
 std::string TrashRecord() {
     return MakeVirtualRecord(ItemKind::Trash);
 }

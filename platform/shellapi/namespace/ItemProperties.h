@@ -26,6 +26,17 @@ struct ResolvedItem {
     ItemRecord record;
     ItemParent parent;
 };
+// One item of a context menu (commands/ItemContextMenu.h): its record (copied) and the folder that
+// holds it.
+struct MenuSubject {
+    bool isDesktop = false;
+    std::string record; // the record's bytes and a list terminator
+    ItemParent parent;
+
+    // The record and its parent, viewing this subject's bytes.
+    ResolvedItem Resolve() const;
+};
+
 // E_INVALIDARG for a list that is not ours or does not lead anywhere. Without `withPaths` the
 // parent's directory is left empty: names, types and icons need none, and building it costs a
 // string per level.

@@ -37,7 +37,7 @@ HRESULT ParseRelativePath(const std::string& directory, std::string_view relativ
         // As a listing of the folder would mark it, so that parsed and listed records agree.
         if (!(facts.flags & ItemFlag::Hidden) && ListedInHiddenFile(current.Get(), name))
             facts.flags |= ItemFlag::Hidden;
-        const std::string record = MakeEntryRecordFor(name, facts);
+        const std::string record = MakeEntryRecord(name, facts.flags, facts.special);
         if (!AppendRecord(records, record))
             return E_INVALIDARG;
         if (last)

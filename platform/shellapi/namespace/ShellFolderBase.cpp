@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "platform/shellapi/ShellApi.h"
-#include "platform/shellapi/commands/ItemContextMenu.h"
 #include "platform/shellapi/filesystem/FileNameText.h"
 #include "platform/shellapi/filesystem/FileSystemAccess.h"
 #include "platform/shellapi/formats/NaturalOrder.h"
@@ -227,7 +226,7 @@ HRESULT CShellFolderBase::GetUIObjectOf(HWND owner, UINT count, PCUITEMID_CHILD_
         }
         subjects.push_back(std::move(subject));
     }
-    *object = static_cast<IContextMenu2*>(new CItemContextMenu(std::move(subjects), owner));
+    *object = NewItemContextMenu(std::move(subjects), owner);
     return S_OK;
 }
 

@@ -6,12 +6,15 @@
 // other kinds never reach it.
 
 #include <string>
+#include <vector>
 
 #include "platform/shellapi/namespace/ItemIdFormat.h"
 #include "platform/shellapi/namespace/ItemProperties.h"
 #include "platform/shellapi/namespace/ShellDiagnostics.h"
 
-struct MenuSubject;
+// The context menu of one or more items (commands/ItemContextMenu.h), which the menus make;
+// the folders hand it out without knowing its commands.
+IContextMenu2* NewItemContextMenu(std::vector<MenuSubject> subjects, HWND owner);
 
 class CShellFolderBase : public IShellFolder, public CountedShellObject {
 public:
@@ -30,11 +33,11 @@ public:
                          void** object) override;
     HRESULT BindToStorage(PCUIDLIST_RELATIVE list, IBindCtx* bindContext, REFIID iid,
                           void** object) override;
-    // Final: name sort keys (NameSortKey.h) stand for this order.
+    // Final: name sort keys (ItemNameSortKey.h) stand for this order.
     HRESULT CompareIDs(LPARAM column, PCUIDLIST_RELATIVE first, PCUIDLIST_RELATIVE second) final;
     HRESULT CreateViewObject(HWND owner, REFIID iid, void** object) override;
     HRESULT GetAttributesOf(UINT count, PCUITEMID_CHILD_ARRAY lists, SFGAOF* attributes) override;
-    // IID_IContextMenu and IID_IContextMenu2: the context menu of the items (ItemContextMenu.h).
+    // IID_IContextMenu and IID_IContextMenu2: the context menu of the items (NewItemContextMenu).
     HRESULT GetUIObjectOf(HWND owner, UINT count, PCUITEMID_CHILD_ARRAY lists, REFIID iid,
                           UINT* reserved, void** object) override;
     HRESULT GetDisplayNameOf(PCUITEMID_CHILD list, SHGDNF flags, STRRET* name) override;

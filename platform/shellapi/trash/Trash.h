@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/shellapi/namespace/ItemIdFormat.h"
+#include "platform/shellapi/filesystem/EntryFacts.h"
 
 struct TrashedItem {
     std::string trashDirectory; // the folder holding files/ and info/

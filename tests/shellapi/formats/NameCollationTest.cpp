@@ -12,8 +12,8 @@
 
 #include "platform/shellapi/filesystem/FileNameText.h"
 #include "platform/shellapi/filesystem/NamespaceTestHooks.h"
-#include "platform/shellapi/formats/NameSortKey.h"
 #include "platform/shellapi/formats/NaturalOrder.h"
+#include "platform/shellapi/namespace/ItemNameSortKey.h"
 #include "tests/shellapi/NamespaceFixture.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/shellapi/formats/NameSortKey.h"
 #include "platform/shellapi/formats/NaturalOrder.h"
 #include "platform/shellapi/namespace/ItemIdFormat.h"
+#include "platform/shellapi/namespace/ItemNameSortKey.h"
 #include "tests/shellapi/NameOrderSamples.h"
 #include "tests/shellapi/NamespaceFixture.h"
 #include "tests/support/ForwardingFolder.h"

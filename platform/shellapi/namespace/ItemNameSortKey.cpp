@@ -1,4 +1,4 @@
-#include "platform/shellapi/formats/NameSortKey.h"
+#include "platform/shellapi/namespace/ItemNameSortKey.h"
 
 #include "platform/shellapi/formats/NaturalOrder.h"
 #include "platform/shellapi/namespace/FileSystemFolder.h"
