@@ -1,7 +1,6 @@
 #include "platform/shellapi/formats/AutomationDates.h"
 
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -41,41 +40,9 @@ std::int64_t RoundHalfAway(double value) {
     return value - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
 }
 
-// The calendar day of the last day number split on this thread: a date is often split twice in a
-// row (checked, then written), and a folder's times share few days.
-struct SplitDay {
-    std::int64_t dayNumber;
-    CivilDate civil;
-    unsigned weekday;
-    bool known;
-};
-thread_local SplitDay lastSplitDay{0, {0, 0, 0}, 0, false};
-
-// The last date split to the millisecond on this thread: a date text checks its date that way
-// and then splits it again to the second. A split with no milliseconds is also the split to the
-// second (that rounding stays far from a half second).
-struct SplitDate {
-    std::uint64_t bits;
-    CivilDateTime parts;
-    bool known;
-};
-thread_local SplitDate lastSplitDate{};
-
-std::uint64_t BitsOf(DATE date) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &date, sizeof bits);
-    return bits;
-}
-
 } // namespace
 
 bool SplitAutomationDate(DATE date, bool wholeSeconds, CivilDateTime* parts) {
-    SplitDate& last = lastSplitDate;
-    const std::uint64_t bits = BitsOf(date);
-    if (last.known && last.bits == bits && (!wholeSeconds || last.parts.millisecond == 0)) {
-        *parts = last.parts;
-        return true;
-    }
     if (!std::isfinite(date))
         return false;
     // The whole part counts days from the epoch; the fraction is the time of day, counted forward
@@ -96,10 +63,7 @@ bool SplitAutomationDate(DATE date, bool wholeSeconds, CivilDateTime* parts) {
             return false;
     }
     const std::int64_t dayNumber = days + AutomationEpochDayNumber;
-    SplitDay& day = lastSplitDay;
-    if (!day.known || day.dayNumber != dayNumber)
-        day = {dayNumber, DateOfDayNumber(dayNumber), WeekdayOfDayNumber(dayNumber), true};
-    const CivilDate& civil = day.civil;
+    const CivilDate civil = DateOfDayNumber(dayNumber);
     parts->year = static_cast<int>(civil.year);
     parts->month = civil.month;
     parts->day = civil.day;
@@ -110,9 +74,7 @@ bool SplitAutomationDate(DATE date, bool wholeSeconds, CivilDateTime* parts) {
     parts->minute = seconds / 60 % 60;
     parts->second = seconds % 60;
     parts->millisecond = dayMilliseconds % 1000;
-    parts->weekday = day.weekday;
-    if (!wholeSeconds)
-        last = {bits, *parts, true};
+    parts->weekday = WeekdayOfDayNumber(dayNumber);
     return true;
 }
 

@@ -111,22 +111,6 @@ bool IsNamedByFileName(const ResolvedItem& item) {
             item.record.kind == ItemKind::Drive);
 }
 
-// NormalNameOf, but the names that are file-name bytes convert into one buffer per thread: a
-// list row asks for every item's name.
-const std::u16string& DisplayNameOf(const ResolvedItem& item) {
-    thread_local std::u16string name;
-    name.clear();
-    if (item.isDesktop) {
-        name = u"Desktop";
-    } else if (item.record.kind == ItemKind::Entry || item.record.kind == ItemKind::TrashEntry ||
-               item.record.kind == ItemKind::Drive) {
-        AppendWideFromFileName(&name, item.record.name);
-    } else {
-        name = NormalNameOf(item.record);
-    }
-    return name;
-}
-
 bool IsSharedItem(const ResolvedItem& item) {
     if (item.isDesktop || !item.record.IsFolder())
         return false;
@@ -140,7 +124,8 @@ DWORD_PTR Describe(const ResolvedItem& item, SHFILEINFOW* info, UINT flags) {
             if (IsNamedByFileName(item))
                 PutWideFromFileName(item.record.name, info->szDisplayName, MAX_PATH);
             else
-                CopyWideText(DisplayNameOf(item), info->szDisplayName, MAX_PATH);
+                CopyWideText(item.isDesktop ? u"Desktop" : NormalNameOf(item.record),
+                             info->szDisplayName, MAX_PATH);
         }
         const bool wantsIcon = (flags & (SHGFI_SYSICONINDEX | SHGFI_ICON)) != 0;
         // A list row asks for both: the name's type is then looked up once.

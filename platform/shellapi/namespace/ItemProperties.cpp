@@ -12,6 +12,7 @@
 #include "platform/shellapi/filesystem/Shares.h"
 #include "platform/shellapi/filesystem/UserDirectories.h"
 #include "platform/shellapi/formats/NaturalOrder.h"
+#include "platform/shellapi/namespace/ParentKindCache.h"
 #include "platform/shellapi/trash/Trash.h"
 
 namespace {
@@ -231,22 +232,19 @@ HRESULT ResolveAbsoluteList(PCIDLIST_ABSOLUTE list, ResolvedItem* item, bool wit
         item->parent.directory = DesktopDirectory();
         return S_OK;
     }
-    // Without paths the parent's kind is a function of the bytes before the last record alone,
-    // so the last answer is kept: the records of one folder's children share those bytes, and
-    // each child is asked about several times. A byte-for-byte match cannot be stale.
-    thread_local std::string knownParentBytes;
-    thread_local ParentKind knownParentKind = ParentKind::Desktop;
-    const SHITEMID* last = nullptr;
+    // Without paths the parent's kind depends on the bytes before the last record alone.
+    ParentKindCache& parentKinds = ParentKindCache::ForThisThread();
     if (!withPaths) {
-        last = LastRecord(list);
+        const SHITEMID* last = LastRecord(list);
         const auto* start = reinterpret_cast<const char*>(list);
-        const std::string_view parentBytes(start, reinterpret_cast<const char*>(last) - start);
-        if (!parentBytes.empty() && parentBytes == knownParentBytes) {
+        ParentKind known;
+        if (parentKinds.Find(std::string_view(start, reinterpret_cast<const char*>(last) - start),
+                             &known)) {
             if (!ReadRecordQuickly(last, &item->record)) {
                 ResetResolvedItem(item);
                 return E_INVALIDARG;
             }
-            item->parent.kind = knownParentKind;
+            item->parent.kind = known;
             return S_OK;
         }
     }
@@ -265,8 +263,9 @@ HRESULT ResolveAbsoluteList(PCIDLIST_ABSOLUTE list, ResolvedItem* item, bool wit
                 parent.directory = DesktopDirectory();
             if (!withPaths && at != &list->mkid) {
                 const auto* start = reinterpret_cast<const char*>(list);
-                knownParentBytes.assign(start, reinterpret_cast<const char*>(at) - start);
-                knownParentKind = parent.kind;
+                parentKinds.Remember(
+                    std::string_view(start, reinterpret_cast<const char*>(at) - start),
+                    parent.kind);
             }
             return S_OK;
         }
