@@ -9,6 +9,7 @@
 #include "platform/shellapi/namespace/ItemProperties.h"
 #include "platform/shellapi/namespace/PathParsing.h"
 #include "platform/shellapi/namespace/TrashFolder.h"
+#include "platform/win/LanguageTables.h"
 
 namespace {
 
@@ -116,7 +117,8 @@ HRESULT CDesktopFolder::NameOfChild(const ItemRecord& record, SHGDNF flags, std:
 }
 
 HRESULT CDesktopFolder::NameOfSelf(SHGDNF flags, std::u16string* name) {
-    *name = (flags & SHGDN_FORPARSING) ? WideFromFileName(desktopDirectory) : u"Desktop";
+    *name =
+        (flags & SHGDN_FORPARSING) ? WideFromFileName(desktopDirectory) : TranslateText(u"Desktop");
     return S_OK;
 }
 

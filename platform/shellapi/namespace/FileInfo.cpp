@@ -3,6 +3,7 @@
 // what the item is, type names and icons come from its name.
 
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/shellapi/ShellApi.h"
 #include "platform/shellapi/filesystem/FileNameText.h"
@@ -13,14 +14,18 @@
 #include "platform/shellapi/formats/SystemImageLists.h"
 #include "platform/shellapi/namespace/ItemProperties.h"
 #include "platform/shellapi/trash/Trash.h"
+#include "platform/win/LanguageTables.h"
 #include "platform/win/WindowWidgets.h"
 
 namespace {
 
-// Type names of the items that have no MIME type of their own.
-const std::u16string systemFolderTypeName = u"System Folder";
-const std::u16string driveTypeName = u"Drive";
-const std::u16string removableDriveTypeName = u"Removable Drive";
+// Type names of the items that have no MIME type of their own, in the user's language. Each
+// text keeps one string per thread, as callers hold on to the name they get.
+const std::u16string& PlatformTypeName(LPCWSTR english) {
+    thread_local std::unordered_map<LPCWSTR, std::u16string> names;
+    const LPCWSTR text = TranslateText(english);
+    return names.try_emplace(text, text).first->second;
+}
 
 const char* SpecialMimeType(const ItemRecord& record) {
     if (record.Has(ItemFlag::BrokenLink))
@@ -42,16 +47,16 @@ const char* SpecialMimeType(const ItemRecord& record) {
 
 const std::u16string& TypeNameOf(const ResolvedItem& item) {
     if (item.isDesktop)
-        return systemFolderTypeName;
+        return PlatformTypeName(u"System Folder");
     const ItemRecord& record = item.record;
     switch (record.kind) {
     case ItemKind::Home:
         return FolderTypeName();
     case ItemKind::Computer:
     case ItemKind::Trash:
-        return systemFolderTypeName;
+        return PlatformTypeName(u"System Folder");
     case ItemKind::Drive:
-        return record.Has(ItemFlag::Removable) ? removableDriveTypeName : driveTypeName;
+        return PlatformTypeName(record.Has(ItemFlag::Removable) ? u"Removable Drive" : u"Drive");
     case ItemKind::Entry:
     case ItemKind::TrashEntry:
         break;
@@ -124,7 +129,7 @@ DWORD_PTR Describe(const ResolvedItem& item, SHFILEINFOW* info, UINT flags) {
             if (IsNamedByFileName(item))
                 PutWideFromFileName(item.record.name, info->szDisplayName, MAX_PATH);
             else
-                CopyWideText(item.isDesktop ? u"Desktop" : NormalNameOf(item.record),
+                CopyWideText(item.isDesktop ? TranslateText(u"Desktop") : NormalNameOf(item.record),
                              info->szDisplayName, MAX_PATH);
         }
         const bool wantsIcon = (flags & (SHGFI_SYSICONINDEX | SHGFI_ICON)) != 0;

@@ -14,6 +14,7 @@
 #include "platform/shellapi/formats/NaturalOrder.h"
 #include "platform/shellapi/namespace/ParentKindCache.h"
 #include "platform/shellapi/trash/Trash.h"
+#include "platform/win/LanguageTables.h"
 
 namespace {
 
@@ -315,11 +316,11 @@ HRESULT ResolveAbsoluteList(PCIDLIST_ABSOLUTE list, ResolvedItem* item, bool wit
 std::u16string NormalNameOf(const ItemRecord& record) {
     switch (record.kind) {
     case ItemKind::Home:
-        return u"Home";
+        return TranslateText(u"Home");
     case ItemKind::Computer:
-        return u"Computer";
+        return TranslateText(u"Computer");
     case ItemKind::Trash:
-        return u"Trash";
+        return TranslateText(u"Trash");
     default:
         return WideFromName(record.name);
     }

@@ -2,11 +2,13 @@
 // Location and Properties do.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -254,7 +256,7 @@ TEST_F(ShellContextMenuTest, PropertiesShowTheItemsFacts) {
         {u"Name:", u"notes.txt"},
         {u"Type:", type.szTypeName},
         {u"Location:", Wide(desktop)},
-        {u"Size:", u"5 KB (5000 bytes)"},
+        {u"Size:", u"5 KB (5,000 bytes)"},
         {u"Modified:", PropertyDateText(1700000000)},
         {u"Permissions:", u"-rw-r-----"},
     };
@@ -278,7 +280,59 @@ TEST_F(ShellContextMenuTest, PropertiesShowTheItemsFacts) {
     const std::vector<PropertyLine> manyLines = PropertiesOf(many.get());
     ASSERT_EQ(manyLines.size(), 2u);
     EXPECT_EQ(manyLines[0].value, u"3");
-    EXPECT_EQ(manyLines[1].value, u"5 KB (5005 bytes)");
+    EXPECT_EQ(manyLines[1].value, u"5 KB (5,005 bytes)");
+}
+
+Texts LabelsOf(const std::vector<PropertyLine>& lines) {
+    Texts labels;
+    for (const PropertyLine& line : lines)
+        labels.push_back(line.label);
+    return labels;
+}
+
+TEST_F(ShellContextMenuTest, TheMenuAndThePropertiesSpeakTheUsersLanguage) {
+    SetEnvironment("LANGUAGE", "de");
+    IdList notes = ChildNamed(desktopFolder.get(), u"notes.txt");
+    IdList other = ChildNamed(desktopFolder.get(), u"other.txt");
+    IdList computer = ChildNamed(desktopFolder.get(), u"Rechner");
+    ASSERT_TRUE(computer);
+    ContextMenu menu = MenuOf(desktopFolder.get(), {notes.get()});
+    ASSERT_TRUE(menu);
+    std::u16string defaultText;
+    EXPECT_EQ(MenuTexts(menu.get(), CMF_EXPLORE, &defaultText),
+              (Texts{u"Öffnen", u"-", u"Ort kopieren", u"In den Papierkorb verschieben", u"-",
+                     u"Eigenschaften"}));
+    EXPECT_EQ(defaultText, u"Öffnen");
+
+    std::u16string title;
+    const std::vector<PropertyLine> lines = PropertiesOf(menu.get(), &title, u"Eigenschaften");
+    EXPECT_EQ(title, u"Eigenschaften von notes.txt");
+    ASSERT_EQ(LabelsOf(lines),
+              (Texts{u"Name:", u"Typ:", u"Ort:", u"Größe:", u"Geändert:", u"Zugriffsrechte:"}));
+    EXPECT_EQ(lines[3].value, u"5 KB (5,000 Bytes)") << "digits as the locale groups them";
+
+    ContextMenu computerMenu = MenuOf(desktopFolder.get(), {computer.get()});
+    ASSERT_TRUE(computerMenu);
+    const std::vector<PropertyLine> computerLines =
+        PropertiesOf(computerMenu.get(), &title, u"Eigenschaften");
+    EXPECT_EQ(title, u"Eigenschaften von Rechner");
+    ASSERT_GE(computerLines.size(), 2u);
+    EXPECT_EQ(computerLines[1].value, u"Systemordner");
+
+    ContextMenu many = MenuOf(desktopFolder.get(), {notes.get(), other.get()});
+    ASSERT_TRUE(many);
+    EXPECT_EQ(LabelsOf(PropertiesOf(many.get(), &title, u"Eigenschaften")),
+              (Texts{u"Objekte:", u"Gesamtgröße:"}));
+    EXPECT_EQ(title, u"Eigenschaften");
+
+    Folder trashFolder = Child(u"Papierkorb");
+    ASSERT_TRUE(trashFolder);
+    IdList trashed = ChildNamed(trashFolder.get(), u"old.txt");
+    ContextMenu trashedMenu = MenuOf(trashFolder.get(), {trashed.get()});
+    ASSERT_TRUE(trashedMenu);
+    EXPECT_EQ(LabelsOf(PropertiesOf(trashedMenu.get(), nullptr, u"Eigenschaften")),
+              (Texts{u"Name:", u"Typ:", u"Ursprünglicher Ort:", u"Gelöscht:", u"Größe:",
+                     u"Geändert:", u"Zugriffsrechte:"}));
 }
 
 TEST_F(ShellContextMenuTest, PropertiesOfATrashedItemShowWhereItCameFromAndWhen) {
@@ -295,7 +349,40 @@ TEST_F(ShellContextMenuTest, PropertiesOfATrashedItemShowWhereItCameFromAndWhen)
     EXPECT_EQ(lines[2].value, u"/somewhere/else");
     EXPECT_EQ(lines[3].value, PropertyDeletionDateText("2024-03-01T10:20:30"));
     EXPECT_NE(lines[3].value, u"2024-03-01T10:20:30") << "in the user's locale";
-    EXPECT_EQ(lines[4].value, u"2 KB (1500 bytes)");
+    EXPECT_EQ(lines[4].value, u"2 KB (1,500 bytes)");
+}
+
+// Byte counts read as the user's locale writes numbers, as the kilobytes beside them do.
+TEST_F(ShellContextMenuTest, PropertiesGroupByteCountsAsTheLocaleGroupsThem) {
+    const std::string big = desktop + "/big.bin";
+    WriteFixtureFile(big, "");
+    ASSERT_EQ(::truncate(big.c_str(), 1500000), 0);
+    IdList item = ChildNamed(desktopFolder.get(), u"big.bin");
+    ContextMenu menu = MenuOf(desktopFolder.get(), {item.get()});
+    ASSERT_TRUE(menu);
+    const QLocale before;
+    const struct {
+        QLocale locale;
+        std::u16string size;
+    } cases[] = {
+        {QLocale::c(), u"1465 KB (1500000 bytes)"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), u"1,465 KB (1,500,000 bytes)"},
+        {QLocale(QLocale::German, QLocale::Germany), u"1.465 KB (1.500.000 bytes)"},
+        {QLocale(QLocale::English, QLocale::India), u"1,465 KB (15,00,000 bytes)"},
+        {QLocale(QLocale::French, QLocale::France), u"1\u202f465 KB (1\u202f500\u202f000 bytes)"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.locale.name().toStdString());
+        QLocale::setDefault(test.locale);
+        const std::vector<PropertyLine> lines = PropertiesOf(menu.get());
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(lines[3].label, u"Size:");
+        EXPECT_EQ(lines[3].value, test.size);
+    }
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(PropertySizeText(1), u"1 KB (1 byte)");
+    EXPECT_EQ(PropertySizeText(0), u"0 KB (0 bytes)");
+    QLocale::setDefault(before);
 }
 
 TEST_F(ShellContextMenuTest, ThePropertiesDialogClosesWithOkOrEscape) {
