@@ -79,6 +79,7 @@ inline std::int64_t FileTimeTicksOf(std::int64_t seconds, std::int64_t nanosecon
     return fraction > lastTick - whole ? lastTick : whole + fraction;
 }
 
+// The FILETIME of such ticks (its two 32-bit halves).
 inline FILETIME FileTimeOfTicks(std::int64_t ticks) {
     const auto bits = static_cast<std::uint64_t>(ticks);
     return {static_cast<DWORD>(bits & 0xFFFFFFFF), static_cast<DWORD>(bits >> 32)};

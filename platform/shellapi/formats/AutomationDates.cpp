@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/shellapi/ShellApi.h"
+#include "platform/shellapi/filesystem/FileSystemAccess.h"
 #include "platform/shellapi/formats/CivilDate.h"
 
 namespace {
@@ -26,11 +27,6 @@ static_assert(LastAutomationDay == 2958465);
 std::int64_t TicksOf(const FILETIME& time) {
     return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
                                      time.dwLowDateTime);
-}
-
-FILETIME FileTimeOf(std::int64_t ticks) {
-    const auto bits = static_cast<std::uint64_t>(ticks);
-    return {static_cast<DWORD>(bits & 0xFFFFFFFF), static_cast<DWORD>(bits >> 32)};
 }
 
 // llround for the values met here (finite, not negative, far below 2^53) without the library
@@ -144,6 +140,6 @@ BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, FILETIME* localTime) {
     if ((offset < 0 && ticks < -offset) ||
         (offset > 0 && ticks > std::numeric_limits<std::int64_t>::max() - offset))
         return FALSE;
-    *localTime = FileTimeOf(ticks + offset);
+    *localTime = FileTimeOfTicks(ticks + offset);
     return TRUE;
 }
