@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPaintEvent>
 
+#include "platform/comctl/CutTextTips.h"
+#include "platform/comctl/ListViewDrag.h"
 #include "platform/comctl/ListViewState.h"
 #include "platform/win/WindowWidgets.h"
 
@@ -41,6 +44,7 @@ ListTreeView::ListTreeView(QWidget* parent) : FocusShowingView<QTreeView>(parent
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
+    setDragEnabled(true);
     header()->setSectionsClickable(true);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
@@ -49,6 +53,10 @@ ListTreeView::ListTreeView(QWidget* parent) : FocusShowingView<QTreeView>(parent
 
 void ListTreeView::paintEvent(QPaintEvent* event) {
     PaintWithCustomDraw(this, state, event, [this](QPaintEvent* e) { QTreeView::paintEvent(e); });
+}
+
+void ListTreeView::startDrag(Qt::DropActions /*supportedActions*/) {
+    SendBeginDrag(this, state);
 }
 
 void ListTreeView::resizeEvent(QResizeEvent* event) {
@@ -97,4 +105,13 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+}
+
+bool ListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                             const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || !view)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    return ShowTipForCutText(event, view, cell, index);
 }

@@ -2,6 +2,8 @@
 // Internal to platform/comctl: the Qt widgets of a list view. The tree view shows report view
 // and is the window's widget; the icon view lies over it in the icon, small-icon and list views.
 // Both paint through ListDelegate, which asks the parent for custom drawing per row and cell.
+// In report view a press on a row that becomes a drag is the parent's to run (LVN_BEGINDRAG,
+// ListViewDrag.h).
 
 #include <QListView>
 #include <QStyledItemDelegate>
@@ -25,6 +27,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 };
 
 class ListIconView : public FocusShowingView<QListView> {
@@ -45,4 +48,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // Tips show the cells' cut texts (CutTextTips.h).
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 };
