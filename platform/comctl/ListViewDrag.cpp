@@ -3,16 +3,16 @@
 #include <QAbstractItemView>
 #include <QCursor>
 
-#include "platform/comctl/ListViewState.h"
+#include "platform/comctl/ListViewControl.h"
 #include "platform/comctl/ViewSupport.h"
 #include "platform/win/WindowWidgets.h"
 
-void SendBeginDrag(QAbstractItemView* view, const ListViewState* state) {
+void SendBeginDrag(QAbstractItemView* view, const ListViewControl* control) {
     HWND window = WindowOfWidget(view);
     QWidget* windowWidget = WidgetOfWindow(window);
     // The press made the pressed row the current one.
     const int row = view->currentIndex().row();
-    const ListRow* pressed = state ? state->RowAt(row) : nullptr;
+    const ListRow* pressed = control ? control->RowAt(row) : nullptr;
     if (!windowWidget || !pressed)
         return;
     NMLISTVIEW drag{};

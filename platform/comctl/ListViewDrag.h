@@ -4,8 +4,8 @@
 // list view then tells its parent with LVN_BEGINDRAG, and the parent runs the drag, if any.
 
 class QAbstractItemView;
-class ListViewState;
+class ListViewControl;
 
 // Sends LVN_BEGINDRAG for the pressed row: NMLISTVIEW with the row, its item data and the
 // pointer in client coordinates.
-void SendBeginDrag(QAbstractItemView* view, const ListViewState* state);
+void SendBeginDrag(QAbstractItemView* view, const ListViewControl* control);

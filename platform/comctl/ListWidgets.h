@@ -11,13 +11,13 @@
 
 #include "platform/comctl/ViewFocusLook.h"
 
-class ListViewState;
+class ListViewControl;
 
 class ListTreeView : public FocusShowingView<QTreeView> {
 public:
     explicit ListTreeView(QWidget* parent);
 
-    ListViewState* state = nullptr;
+    ListViewControl* control = nullptr;
     // The view that lies over this one, or null.
     QWidget* overlay = nullptr;
 
@@ -34,7 +34,7 @@ class ListIconView : public FocusShowingView<QListView> {
 public:
     explicit ListIconView(QWidget* parent);
 
-    ListViewState* state = nullptr;
+    ListViewControl* control = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -42,9 +42,9 @@ protected:
 
 class ListDelegate : public QStyledItemDelegate {
 public:
-    ListDelegate(ListViewState* state, QObject* parent);
+    ListDelegate(ListViewControl* control, QObject* parent);
 
-    ListViewState* state;
+    ListViewControl* control;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

@@ -15,7 +15,7 @@
 #include "platform/shellapi/namespace/ItemProperties.h"
 #include "platform/shellapi/trash/Trash.h"
 #include "platform/win/LanguageTables.h"
-#include "platform/win/WindowWidgets.h"
+#include "platform/win/WideText.h"
 
 namespace {
 
