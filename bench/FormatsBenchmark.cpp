@@ -20,9 +20,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/shellapi/FileNameText.h"
-#include "platform/shellapi/FileTypes.h"
 #include "platform/shellapi/ShellApi.h"
+#include "platform/shellapi/filesystem/FileNameText.h"
+#include "platform/shellapi/formats/FileTypes.h"
 
 namespace {
 

@@ -32,8 +32,8 @@
 
 #include "bench/BenchSupport.h"
 #include "platform/comctl/CommonControls.h"
-#include "platform/shellapi/DirectoryReadAhead.h"
-#include "platform/shellapi/FileNameText.h"
+#include "platform/shellapi/filesystem/FileNameText.h"
+#include "platform/shellapi/namespace/DirectoryReadAhead.h"
 #include "shell/ShellManager.h"
 #include "shelllist/ShellListCtrl.h"
 

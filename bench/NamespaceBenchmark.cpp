@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/ShellApi.h"
+#include "platform/shellapi/filesystem/FileNameText.h"
 
 namespace {
 

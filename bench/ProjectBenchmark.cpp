@@ -24,9 +24,9 @@
 
 #include "bench/BenchSupport.h"
 #include "platform/comctl/CommonControls.h"
-#include "platform/shellapi/DirectoryReadAhead.h"
-#include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/ShellTypes.h"
+#include "platform/shellapi/filesystem/FileNameText.h"
+#include "platform/shellapi/namespace/DirectoryReadAhead.h"
 #include "project/ProjectListCtrl.h"
 #include "shell/ShellManager.h"
 

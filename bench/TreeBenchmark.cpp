@@ -28,8 +28,8 @@
 #include "bench/BenchSupport.h"
 #include "platform/comctl/CommonControls.h"
 #include "platform/framework/Wnd.h"
-#include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/ShellApi.h"
+#include "platform/shellapi/filesystem/FileNameText.h"
 #include "shell/ShellManager.h"
 #include "shelltree/ShellTreeCtrl.h"
 

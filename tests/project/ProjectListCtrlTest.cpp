@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "platform/framework/StringArray.h"
-#include "platform/shellapi/DirectoryReadAhead.h"
 #include "platform/shellapi/ShellTypes.h"
+#include "platform/shellapi/namespace/DirectoryReadAhead.h"
 #include "project/ProjectListCtrl.h"
 #include "tests/shelllist/ShellListFixture.h"
 

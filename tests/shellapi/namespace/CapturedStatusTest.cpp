@@ -16,10 +16,10 @@
 #include <functional>
 #include <thread>
 
-#include "platform/shellapi/DirectoryReadAhead.h"
-#include "platform/shellapi/ItemIdFormat.h"
-#include "platform/shellapi/ItemProperties.h"
-#include "tests/shellapi/namespace/NamespaceFixture.h"
+#include "platform/shellapi/namespace/DirectoryReadAhead.h"
+#include "platform/shellapi/namespace/ItemIdFormat.h"
+#include "platform/shellapi/namespace/ItemProperties.h"
+#include "tests/shellapi/NamespaceFixture.h"
 
 namespace {
 
