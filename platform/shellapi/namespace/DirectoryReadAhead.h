@@ -83,7 +83,13 @@ private:
     // ".hidden" file lists.
     void ApplyHiddenList();
     // Puts the entries and their names in name order; leaves them as read if a name has no key.
+    // A large directory's order is remembered process-wide (one directory's names, ranks and
+    // order, until a larger-than-small sort of other names replaces it), so that reading the
+    // same names again costs a comparison instead of a sort.
     void SortByName();
+    // The entries' indexes in name order, by their keys (`ranks`: each entry's rank byte);
+    // false if a name has no key.
+    bool SortKeysOf(const std::string& ranks, std::vector<std::uint32_t>* sortedEntries) const;
     bool RanksAsFolder(const Pending& pending) const;
     void StartWorkers(size_t wanted);
     void WorkerLoop();
