@@ -16,7 +16,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-gtk-platformtheme libicu-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool x11-utils imagemagick
+    xvfb xauth xdotool x11-utils imagemagick dosfstools
     shared-mime-info adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core xdg-utils
     trash-cli librsvg2-bin desktop-file-utils appstream dpkg-dev
 )

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/shellapi/NameMatching.h"
 #include "platform/shellapi/ShellTypes.h"
 
 // The process-wide task allocator; each call adds a reference.
