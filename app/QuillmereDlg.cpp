@@ -101,6 +101,10 @@ void CQuillmereDlg::MoveSelectedFiles(bool removeFromProject) {
     if (!projectFiles.Lookup(path, found) || !found)
         return;
     auto* projectSet = static_cast<CStringArray*>(found);
+    // The lists still show another folder when this one could not be shown (it was removed):
+    // their rows must not move, nor become this folder's set.
+    if (projectList.folderPath != path || otherList.folderPath != path)
+        return;
 
     CProjectListCtrl& source = removeFromProject ? projectList : otherList;
     CProjectListCtrl& destination = removeFromProject ? otherList : projectList;

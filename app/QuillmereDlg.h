@@ -30,7 +30,8 @@ protected:
     void OnFolderSelectionChanged(NMHDR* header, LRESULT* result);
 
     // Moves the selected rows of one list to the other (from the left list when
-    // `removeFromProject`), then makes the folder's set the left list's names.
+    // `removeFromProject`), then makes the folder's set the left list's names. Does nothing
+    // unless both lists show the tree's selected folder.
     void MoveSelectedFiles(bool removeFromProject);
 
     HICON dialogIcon;
