@@ -7,6 +7,7 @@
 #include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/FileSystemAccess.h"
 #include "platform/shellapi/NamespaceSources.h"
+#include "platform/shellapi/ShellApi.h"
 
 namespace {
 
@@ -34,4 +35,11 @@ NameMatching FolderNameMatching(LPCWSTR path) {
     if (::ioctl(folder.Get(), FS_IOC_GETFLAGS, &attributes) == 0 && (attributes & caseFoldFlag))
         return NameMatching::FoldAToZ;
     return NameMatching::Exact;
+}
+
+NameMatching FolderNameMatchingOfList(PCIDLIST_ABSOLUTE list) {
+    std::u16string path;
+    if (!list || !SHGetPathFromIDListW(list, &path))
+        return NameMatching::Exact;
+    return FolderNameMatching(path.c_str());
 }
