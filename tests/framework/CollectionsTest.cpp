@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/framework/MapStringToOb.h"
 #include "platform/framework/NameStringSet.h"
 #include "platform/framework/StringArray.h"
+#include "platform/framework/StringArrayLookup.h"
 #include "platform/framework/UIntArray.h"
 
 namespace {
@@ -319,6 +321,47 @@ TEST(NameStringSetTest, TheOrderOfLookupsChangesNoAnswer) {
             EXPECT_FALSE(set.Contains(names[index].substr(1).c_str())) << index;
         }
     }
+}
+
+// The set beside an array follows every change of it, however made, and of the matching; an
+// array made where a deleted one was is looked at afresh.
+TEST(StringArrayLookupTest, FollowsEveryChangeOfTheArray) {
+    StringArrayLookup lookup;
+    auto* names = new CStringArray;
+    names->Add(u"Notes.txt");
+    EXPECT_TRUE(lookup.Contains(*names, u"Notes.txt", NameMatching::Exact));
+    EXPECT_FALSE(lookup.Contains(*names, u"notes.txt", NameMatching::Exact));
+    EXPECT_TRUE(lookup.Contains(*names, u"notes.txt", NameMatching::FoldAToZ));
+    const std::function<void(CStringArray&)> changes[] = {
+        [](CStringArray& array) { array.SetAt(0, u"other"); },
+        [](CStringArray& array) { array[0] = u"other"; },
+        [](CStringArray& array) { array.ElementAt(0) = u"other"; },
+        [](CStringArray& array) { array.GetData()[0] = u"other"; },
+        [](CStringArray& array) { array.RemoveAll(); },
+        [](CStringArray& array) { array.RemoveAt(0); },
+        [](CStringArray& array) { array.SetSize(0); },
+        [](CStringArray& array) {
+            CStringArray replacement;
+            replacement.Add(u"other");
+            array.Copy(replacement);
+        },
+    };
+    for (std::size_t index = 0; index < std::size(changes); ++index) {
+        names->RemoveAll();
+        names->Add(u"Notes.txt");
+        ASSERT_TRUE(lookup.Contains(*names, u"Notes.txt", NameMatching::Exact));
+        changes[index](*names);
+        EXPECT_FALSE(lookup.Contains(*names, u"Notes.txt", NameMatching::Exact)) << index;
+    }
+    names->InsertAt(0, u"first");
+    EXPECT_TRUE(lookup.Contains(*names, u"first", NameMatching::Exact));
+    for (int round = 0; round < 20; ++round) {
+        delete names;
+        names = new CStringArray;
+        names->Add(CString(u"round ") + CString(static_cast<WCHAR>(u'a' + round)));
+        EXPECT_TRUE(lookup.Contains(*names, names->GetAt(0), NameMatching::Exact)) << round;
+    }
+    delete names;
 }
 
 } // namespace
