@@ -16,12 +16,7 @@ constexpr INT_PTR kProjectMapBlockSize = 10;
 CQuillmereDlg::CQuillmereDlg()
     : CDialogEx(IDD_QUILLMERE_DIALOG),
       dialogIcon(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))),
-      projectFiles(kProjectMapBlockSize) {
-    // The lists' column titles are the program's strings.
-    for (CProjectListCtrl* list : {&projectList, &otherList})
-        list->SetColumnTitleIds(
-            {IDS_COLUMN_NAME, IDS_COLUMN_SIZE, IDS_COLUMN_TYPE, IDS_COLUMN_MODIFIED});
-}
+      projectFiles(kProjectMapBlockSize) {}
 
 CQuillmereDlg::~CQuillmereDlg() = default;
 

@@ -10,25 +10,47 @@
 #                     Samples folder, selects two files on the right, adds them to the project,
 #                     sees them on the left, removes them again, chooses Custom, picks the Home
 #                     folder in the selection dialog with OK, sees the tree rooted there and its
-#                     path in the edit, and closes with Escape.
+#                     path in the edit, and closes with Escape;
+#   reader            with a window manager and a screen reader's view over AT-SPI (a session
+#                     bus and the accessibility bus): reads both lists as tables (a known row's
+#                     cells, the column titles, the sort direction) and the tree with its
+#                     expanded and collapsed items, follows the focus and selection through Home
+#                     and type-ahead in a list, and sees the focus back on "Custom" after the
+#                     selection dialog is cancelled;
+#   scale             with a window manager, at QT_SCALE_FACTOR=2 on a 1600x1200 screen, where
+#                     the main window is larger than the screen: its title bar starts on the
+#                     screen, and the frames are those the templates ask for (no minimise or
+#                     maximise button, the selection dialog fixed in size).
 # Every mode checks that the program then exits with 0. Exits non-zero when a window does not
 # appear, a step does not show what it should, or the program does not end or ends badly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mode=${1:?usage: run-on-virtual-display.sh screenshot FILE | escape | use}
+mode=${1:?usage: run-on-virtual-display.sh screenshot FILE | escape | use | reader | scale}
+# The modes that need a desktop around the program: a window manager, and for the screen
+# reader a session bus of their own.
+with_desktop=
+[[ "$mode" == reader || "$mode" == scale ]] && with_desktop=1
 
 if [[ -z "${QUILLMERE_ON_VIRTUAL_DISPLAY:-}" ]]; then
     export QUILLMERE_ON_VIRTUAL_DISPLAY=1
-    exec xvfb-run --auto-servernum --server-args="-screen 0 1280x900x24 -nolisten tcp" \
-        "$0" "$@"
+    screen=1280x900x24
+    [[ "$mode" == scale ]] && screen=1600x1200x24
+    session=()
+    [[ -n "$with_desktop" ]] && session=(dbus-run-session --)
+    exec xvfb-run --auto-servernum --server-args="-screen 0 $screen -nolisten tcp" \
+        "${session[@]}" "$0" "$@"
 fi
 
 program=${QUILLMERE_PROGRAM:-$PWD/build/app/quillmere}
 caption="Quillmere Controls Demo"
 work=$(mktemp -d)
 program_pid=
+desktop_pids=()
 cleanup() {
     [[ -n "$program_pid" ]] && kill "$program_pid" 2>/dev/null || true
+    for pid in "${desktop_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -45,6 +67,20 @@ echo "a note" >"$HOME/Desktop/notes.txt"
 for name in budget.ods letter.txt photo.png report.pdf; do
     echo "sample $name" >"$HOME/Desktop/Samples/$name"
 done
+
+if [[ -n "$with_desktop" ]]; then
+    # The accessibility bus first, so that the program finds it as it starts.
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
+    desktop_pids+=($!)
+    openbox >"$work/openbox.log" 2>&1 &
+    desktop_pids+=($!)
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    [[ "$mode" == scale ]] && export QT_SCALE_FACTOR=2
+    for _ in $(seq 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+fi
 
 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
@@ -69,8 +105,8 @@ find_window() { # caption
 window=$(find_window "$caption")
 [[ -n "$window" ]] || fail "The window \"$caption\" did not appear"
 sleep 0.5
-# No window manager runs on the virtual display: focus the window directly, then type and click
-# as a person would, through the X server's test extension.
+# Most modes run without a window manager: focus the window directly, then type and click as a
+# person would, through the X server's test extension.
 xdotool windowfocus --sync "$window" >/dev/null 2>&1 || true
 
 # The layout is the dialog template's, in dialog units that scale with the window's size. Tree
@@ -132,6 +168,44 @@ add_two_files() {
     more_ink "$before" "$(right_list)" || fail "Add To Project Files left the files on the right"
 }
 
+# What a screen reader reads (tests/e2e/read-accessibility.py), and one line of it expected.
+read_accessibility() { /usr/bin/python3 tests/e2e/read-accessibility.py "$@"; }
+expect_line() { # text line what
+    grep -qxF -- "$2" <<<"$1" || fail "$3: no line \"$2\" in
+$1"
+}
+wait_gone() { # caption
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "The window \"$1\" did not close"
+}
+# Where a window's frame (its title bar's start) lies on the root window.
+frame_corner() { # window
+    local x y left top
+    x=$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left X: *//p')
+    y=$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left Y: *//p')
+    read -r left _ top _ < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/^.* = //p' | tr -d ,)
+    echo "$((x - ${left:-0})) $((y - ${top:-0}))"
+}
+on_screen() { # window what
+    local corner_x corner_y screen_width screen_height
+    read -r corner_x corner_y < <(frame_corner "$1")
+    read -r screen_width screen_height < <(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) .*/\1 \2/p')
+    ((corner_x >= 0 && corner_y >= 0 && corner_x < screen_width && corner_y < screen_height)) ||
+        fail "$2: its frame starts at ($corner_x, $corner_y), off the ${screen_width}x$screen_height screen"
+}
+# Whether the window's Motif hints offer minimising or maximising, as a function (field 2) or a
+# title bar button (field 3).
+offers_minimise_or_maximise() { # window
+    local flags functions buttons
+    read -r flags functions buttons _ < <(xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/^.* = //p' |
+        tr -d ,)
+    [[ -n "$buttons" ]] || fail "The window has no Motif hints"
+    (((flags & 1) && (functions & 0x18) || (flags & 2) && (buttons & 0x60)))
+}
+
 case "$mode" in
 screenshot)
     file=${2:?screenshot needs a file}
@@ -178,6 +252,78 @@ use)
     sleep 0.4
     shows_something "$(root_edit)" || fail "The chosen folder's path is not in the edit"
     [[ "$(tree_view)" != "$tree_before" ]] || fail "The tree did not change to the chosen root"
+    xdotool windowfocus --sync "$window" >/dev/null 2>&1 || true
+    ;;
+reader)
+    tree=$(read_accessibility tree Folders)
+    expect_line "$tree" "role tree" "The folder tree is no tree to a screen reader"
+    expect_line "$tree" "item Desktop: expanded" "The tree's expanded root does not say so"
+    expect_line "$tree" "item Samples: collapsed" "A collapsed folder does not say so"
+    select_samples
+    table=$(read_accessibility table "Other Files")
+    expect_line "$table" "size 4 4" "The right list is not a table of four rows and columns"
+    column=0
+    for title in Name Size Type Modified; do
+        expect_line "$table" "header $column table column header: $title" "A column header"
+        column=$((column + 1))
+    done
+    expect_line "$table" "sort 0 sorted ascending" "The Name column does not tell its sort"
+    grep -qE '^row 3 report\.pdf \| 1 KB \| PDF document \| [^ ].*[0-9]$' <<<"$table" ||
+        fail "The row of report.pdf does not read as its four cells:
+$table"
+    expect_line "$(read_accessibility table "Project Files")" "size 0 4" "The left list"
+    # Three rows selected and the first one focused: Home leaves it the only one selected.
+    click "$window" "$(x_of 300)" "$(list_row_y 0)"
+    click "$window" "$(x_of 300)" "$(list_row_y 2)" shift
+    xdotool key ctrl+Home
+    sleep 0.4
+    table=$(read_accessibility table "Other Files")
+    expect_line "$table" "selected 0 1 2" "Shift and a click selected other rows"
+    expect_line "$table" "focused 0 0" "Ctrl+Home did not move the focus to the first row"
+    xdotool key Home
+    sleep 0.4
+    table=$(read_accessibility table "Other Files")
+    expect_line "$table" "selected 0" "Home did not leave the first row the only one selected"
+    expect_line "$table" "focused 0 0" "Home moved the focus"
+    # Typed quickly, letters extend the name sought; after a pause a letter starts anew.
+    xdotool type --delay 60 le
+    sleep 0.4
+    table=$(read_accessibility table "Other Files")
+    expect_line "$table" "selected 1" "Typing \"le\" did not select letter.txt"
+    expect_line "$table" "focused 1 0" "Typing \"le\" did not focus letter.txt"
+    sleep 1
+    xdotool type r
+    sleep 0.4
+    table=$(read_accessibility table "Other Files")
+    expect_line "$table" "selected 3" "Typing \"r\" did not select report.pdf"
+    expect_line "$table" "focused 3 0" "Typing \"r\" did not focus report.pdf"
+    # The focus comes back to "Custom" when the selection dialog is cancelled.
+    click "$window" "$(x_of 332)" "$(y_of 27)"
+    selection=$(find_window "Select Root Folder")
+    [[ -n "$selection" ]] || fail "Custom did not open the selection dialog"
+    sleep 0.5
+    xdotool key Escape
+    wait_gone "Select Root Folder"
+    sleep 0.5
+    expect_line "$(read_accessibility focus)" "focus radio button: Custom" \
+        "The focus did not come back to Custom after Cancel"
+    ;;
+scale)
+    on_screen "$window" "The main window at scale 2"
+    offers_minimise_or_maximise "$window" && fail "The main window offers minimise or maximise"
+    click "$window" "$(x_of 332)" "$(y_of 27)"
+    selection=$(find_window "Select Root Folder")
+    [[ -n "$selection" ]] || fail "Custom did not open the selection dialog"
+    sleep 0.5
+    on_screen "$selection" "The selection dialog at scale 2"
+    hints=$(xprop -id "$selection" WM_NORMAL_HINTS)
+    minimum=$(sed -n 's/^.*minimum size: //p' <<<"$hints")
+    maximum=$(sed -n 's/^.*maximum size: //p' <<<"$hints")
+    [[ -n "$minimum" && "$minimum" == "$maximum" ]] ||
+        fail "The selection dialog is not fixed in size:
+$hints"
+    xdotool key Escape
+    wait_gone "Select Root Folder"
     xdotool windowfocus --sync "$window" >/dev/null 2>&1 || true
     ;;
 *)

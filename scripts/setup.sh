@@ -16,7 +16,8 @@ packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-gtk-platformtheme libicu-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool x11-utils imagemagick dosfstools
+    xvfb xauth xdotool x11-utils imagemagick openbox
+    dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 dosfstools
     shared-mime-info adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core xdg-utils
     trash-cli librsvg2-bin desktop-file-utils appstream dpkg-dev
 )

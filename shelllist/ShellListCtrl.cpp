@@ -26,7 +26,7 @@ IContextMenu2* CShellListCtrl::activeContextMenu = nullptr;
 
 namespace {
 
-// Each column's alignment and width; the titles are the owner's (columnTitleIds).
+// Each column's alignment and width; the titles are string resources (columnTitleIds).
 struct ColumnLayout {
     int format;
     int width;
@@ -219,8 +219,7 @@ void CShellListCtrl::CreateColumns() {
         DeleteColumn(0);
     for (int index = 0; index < static_cast<int>(std::size(columnLayout)); ++index) {
         CString title;
-        if (const UINT id = columnTitleIds[static_cast<size_t>(index)])
-            title.LoadString(id);
+        title.LoadString(columnTitleIds[static_cast<size_t>(index)]);
         LVCOLUMNW column{};
         column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
         column.fmt = columnLayout[index].format;
@@ -622,8 +621,8 @@ const CShellListCtrl::RowFacts* CShellListCtrl::DescribedRow(const ShellItemInfo
         rowFacts.describeTried = true;
         // The flags of the name, type and icon queries in one call; its image list goes unused.
         rowFacts.described =
-            SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0,
-                           &rowFacts.description, sizeof rowFacts.description,
+            SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0, &rowFacts.description,
+                           sizeof rowFacts.description,
                            SHGFI_PIDL | SHGFI_DISPLAYNAME | SHGFI_TYPENAME | SHGFI_SYSICONINDEX |
                                SHGFI_SMALLICON | SHGFI_LINKOVERLAY) != 0;
     }

@@ -48,9 +48,9 @@ public:
 
     // Stores the SHCONTF flags for EnumObjects and refills at once when they changed.
     void SetEnumerationFlags(DWORD flags);
-    // The string resources of the Name, Size, Type and Modified titles, which are the owner's:
-    // given before the window is bound, they title the columns CreateColumns makes. A title
-    // without one (0, the default) stays empty.
+    // The string resources of the Name, Size, Type and Modified titles (17128 to 17131 unless
+    // the owner names others before the window is bound). A title whose string cannot be loaded
+    // stays empty.
     void SetColumnTitleIds(const std::array<UINT, 4>& ids) { columnTitleIds = ids; }
     // The row's record, or null when the row does not exist.
     ShellItemInfo* ItemRecordOf(int item) const;
@@ -138,7 +138,7 @@ private:
     const RowFacts* DescribedRow(const ShellItemInfo* record);
     const ItemStatus* StatusOfInsertedRow(const ShellItemInfo* record);
 
-    std::array<UINT, 4> columnTitleIds{};
+    std::array<UINT, 4> columnTitleIds{17128, 17129, 17130, 17131};
     RowFacts rowFacts;
     // Read once per row for the sort in progress; null outside a sort, and in a Name sort of
     // rows known to stand as the last fill left them.

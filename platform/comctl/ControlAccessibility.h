@@ -2,7 +2,9 @@
 // Internal to platform/comctl: what a screen reader learns of the controls. Qt's own interfaces
 // fit most of them; two do not: an automatic radio button, whose group the control manages
 // itself, would announce itself as a check box, and the report view of a list view, a Qt tree
-// view, would announce itself as a tree. A view's name is its window text.
+// view, would announce itself as a tree. A report view is a table instead: a row per item, a
+// cell per column named by its whole text, and column headers with their titles and the sort
+// direction the header shows. A view's name is its window text.
 
 class QString;
 class QWidget;

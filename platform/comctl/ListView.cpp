@@ -55,6 +55,9 @@ LRESULT ListViewState::KeyDown(WPARAM key, LPARAM lParam) {
         SendNotification(window, NM_RETURN, &enter);
         return 0;
     }
+    FlushPendingReset();
+    if (keyboard.KeyDown(key, ActiveView(), !IconMode()))
+        return 0;
     return DefWindowProcW(window, WM_KEYDOWN, key, lParam);
 }
 
@@ -105,6 +108,11 @@ LRESULT ListViewState::HandleOther(UINT message, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcW(window, message, wParam, lParam);
     case WM_KEYDOWN:
         return KeyDown(wParam, lParam);
+    case WM_CHAR:
+        FlushPendingReset();
+        if (keyboard.Char(wParam, ActiveView()))
+            return 0;
+        return DefWindowProcW(window, message, wParam, lParam);
     case WM_LBUTTONUP: {
         const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
         SendActivation(NM_CLICK, lParam, wParam);

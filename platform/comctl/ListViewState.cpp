@@ -51,7 +51,7 @@ QSize IconSizeOf(HIMAGELIST list, QSize fallback) {
 } // namespace
 
 ListViewState::ListViewState(HWND window, ListTreeView* tree, DWORD style)
-    : window(window), style(style), tree(tree) {
+    : window(window), style(style), keyboard(window), tree(tree) {
     model = new ListModel(this, tree);
     delegate = new ListDelegate(this, tree);
     tree->state = this;

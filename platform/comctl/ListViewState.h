@@ -8,15 +8,16 @@
 // TRUE (or a query that needs the views' layout) ends it.
 //
 // The class is defined in four files, as the tree view's parts are: ListView.cpp (the window
-// class, message handling and input), ListViewState.cpp (the state itself over the row store,
-// ListRows, with columns, image lists, batching, geometry and views), ListViewSelection.cpp
-// (selection and focus kept in step with Qt's selection model) and ListViewCustomDraw.cpp (the
-// custom-draw pass).
+// class, message handling and input, with the keys of its own in ListKeyboard), ListViewState.cpp
+// (the state itself over the row store, ListRows, with columns, image lists, batching, geometry and
+// views), ListViewSelection.cpp (selection and focus kept in step with Qt's selection model) and
+// ListViewCustomDraw.cpp (the custom-draw pass).
 
 #include <string>
 #include <vector>
 
 #include "platform/comctl/Header.h"
+#include "platform/comctl/ListKeyboard.h"
 #include "platform/comctl/ListRows.h"
 #include "platform/comctl/ViewRecords.h"
 #include "platform/win/WindowApi.h"
@@ -195,6 +196,7 @@ private:
     HIMAGELIST normalImages = nullptr;
     HIMAGELIST smallImages = nullptr;
     HIMAGELIST stateImages = nullptr;
+    ListKeyboard keyboard;
     int selectedCount = 0;
     // No row before this one is selected (a lower bound, moved on by the scans for selected
     // rows and back by every row that becomes selected).

@@ -3,6 +3,8 @@ list(APPEND QUILLMERE_LISTVIEW_SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/ListViewState.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ListViewSelection.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ListViewCustomDraw.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ListKeyboard.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ListTypeAhead.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ListRows.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ListModel.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ListWidgets.cpp

@@ -33,14 +33,6 @@ HRESULT FirstFailure(HRESULT kept, HRESULT next) {
     return FAILED(kept) ? kept : next;
 }
 
-std::u16string SizeText(std::uint64_t bytes) {
-    WCHAR buffer[256];
-    buffer[0] = u'\0';
-    StrFormatKBSizeW(static_cast<std::int64_t>(bytes), buffer, 255);
-    return std::u16string(buffer) + u" (" + WideFromFileName(std::to_string(bytes)) +
-           (bytes == 1 ? u" byte)" : u" bytes)");
-}
-
 std::u16string DirectoryOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos)
@@ -237,7 +229,8 @@ HRESULT CItemContextMenu::RunProperties(HWND dialogOwner) const {
         struct stat status;
         if (statusPath && StatusOf(*statusPath, &status)) {
             if (!S_ISDIR(status.st_mode))
-                lines.push_back({u"Size:", SizeText(static_cast<std::uint64_t>(status.st_size))});
+                lines.push_back(
+                    {u"Size:", PropertySizeText(static_cast<std::uint64_t>(status.st_size))});
             lines.push_back({u"Modified:", PropertyDateText(status.st_mtim.tv_sec)});
             lines.push_back({u"Permissions:", PermissionText(status.st_mode)});
         }
@@ -254,7 +247,7 @@ HRESULT CItemContextMenu::RunProperties(HWND dialogOwner) const {
                 total += static_cast<std::uint64_t>(status.st_size);
         }
         lines.push_back({u"Items:", WideFromFileName(std::to_string(subjects.size()))});
-        lines.push_back({u"Total Size:", SizeText(total)});
+        lines.push_back({u"Total Size:", PropertySizeText(total)});
     }
     ShowPropertiesDialog(dialogOwner, title, lines);
     return S_OK;

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include "platform/shellapi/ShellApi.h"
 #include "platform/win/WindowWidgets.h"
 
 namespace {
@@ -47,6 +48,15 @@ std::u16string LocaleDateTime(const QDateTime& time) {
 }
 
 } // namespace
+
+std::u16string PropertySizeText(std::uint64_t bytes) {
+    WCHAR kilobytes[256];
+    kilobytes[0] = u'\0';
+    StrFormatKBSizeW(static_cast<std::int64_t>(bytes), kilobytes, 255);
+    return std::u16string(kilobytes) + u" (" +
+           QLocale().toString(static_cast<qulonglong>(bytes)).toStdU16String() +
+           (bytes == 1 ? u" byte)" : u" bytes)");
+}
 
 std::u16string PropertyDateText(std::int64_t seconds) {
     return LocaleDateTime(QDateTime::fromSecsSinceEpoch(seconds));

@@ -18,9 +18,11 @@ struct PropertyLine {
 void ShowPropertiesDialog(HWND owner, const std::u16string& title,
                           const std::vector<PropertyLine>& lines);
 
-// Texts for the lines: a time (seconds since 1970, UTC) in the user's locale, long form; a
-// .trashinfo DeletionDate ("2024-03-01T10:20:30", local time) the same way, or as written when
-// it is no such date; "-rw-r--r--" permission bits.
+// Texts for the lines: a size as the lists show it with the byte count grouped as the user's
+// locale groups it ("1,465 KB (1,500,000 bytes)"); a time (seconds since 1970, UTC) in the
+// user's locale, long form; a .trashinfo DeletionDate ("2024-03-01T10:20:30", local time) the
+// same way, or as written when it is no such date; "-rw-r--r--" permission bits.
+std::u16string PropertySizeText(std::uint64_t bytes);
 std::u16string PropertyDateText(std::int64_t seconds);
 std::u16string PropertyDeletionDateText(const std::string& written);
 std::u16string PermissionText(unsigned mode);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/win/DialogApi.h"
@@ -29,22 +30,35 @@ HMENU MenuOfId(int id) {
     return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
 }
 
+// Where the window's outer corner may go so that it lies on the screen's free area, or, when it
+// is larger than the area, so that its title bar's start does.
+QPoint OnScreen(QPoint corner, QSize size, const QRect& area) {
+    corner.setX(std::max(std::min(corner.x(), area.right() + 1 - size.width()), area.left()));
+    corner.setY(std::max(std::min(corner.y(), area.bottom() + 1 - size.height()), area.top()));
+    return corner;
+}
+
 void PlaceDialog(QWidget* widget, const DialogTemplate& dialogTemplate, HWND owner,
                  const DialogBaseUnits& units) {
     QWidget* ownerWidget = WidgetOfWindow(owner);
+    const QScreen* screen = ownerWidget ? ownerWidget->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    QPoint corner;
     if ((dialogTemplate.style & DS_CENTER) || (dialogTemplate.x == 0 && dialogTemplate.y == 0)) {
-        QRect area;
+        QRect around = area;
         if (ownerWidget && ownerWidget->window()->isVisible())
-            area = ownerWidget->window()->frameGeometry();
-        else if (const QScreen* screen = QGuiApplication::primaryScreen())
-            area = screen->availableGeometry();
-        if (area.isValid())
-            widget->move(area.center() - QPoint(widget->width() / 2, widget->height() / 2));
-        return;
+            around = ownerWidget->window()->frameGeometry();
+        if (!around.isValid())
+            return;
+        corner = around.center() - QPoint(widget->width() / 2, widget->height() / 2);
+    } else {
+        const QPoint origin = ownerWidget ? ownerWidget->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+        corner = origin + QPoint(MulDivRounded(dialogTemplate.x, units.x, 4),
+                                 MulDivRounded(dialogTemplate.y, units.y, 8));
     }
-    QPoint origin = ownerWidget ? ownerWidget->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
-    widget->move(origin + QPoint(MulDivRounded(dialogTemplate.x, units.x, 4),
-                                 MulDivRounded(dialogTemplate.y, units.y, 8)));
+    widget->move(area.isValid() ? OnScreen(corner, widget->size(), area) : corner);
 }
 
 void SetQtTabOrder(HWND dialog) {
@@ -251,6 +265,10 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DL
     // The owner is disabled before the dialog exists, so WM_INITDIALOG already sees it so.
     HWND ownerTop = owner ? GetAncestorTopLevel(owner) : nullptr;
     const bool disabledOwner = ownerTop && IsWindowEnabled(ownerTop);
+    // The owner's control with the focus gets it back when the dialog ends.
+    const HWND focus = GetFocus();
+    const HWND ownerFocus =
+        ownerTop && focus && (focus == ownerTop || IsChild(ownerTop, focus)) ? focus : nullptr;
     if (disabledOwner)
         EnableWindow(ownerTop, FALSE);
     ModalRun run;
@@ -272,6 +290,8 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DL
         DestroyWindow(dialog);
     if (disabledOwner && IsWindowVisible(ownerTop))
         SetActiveWindow(ownerTop);
+    if (IsWindow(ownerFocus) && IsWindowVisible(ownerFocus) && IsWindowEnabled(ownerFocus))
+        SetFocus(ownerFocus);
     return run.ended ? run.result : -1;
 }
 

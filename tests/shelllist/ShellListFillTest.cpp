@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <optional>
 
 #include "platform/framework/Exceptions.h"
 #include "platform/shellapi/ShellApi.h"
@@ -209,8 +211,8 @@ TEST_F(ShellListFillTest, FarFutureTimesShowInvalidDateTimeAndSortLast) {
               (std::vector<std::u16string>{u"f-1970.txt", u"d-now.txt", u"e-10000.txt",
                                            u"a-2^40.txt", u"b-2^62.txt", u"c-max.txt"}));
     // Whatever seconds a caller gives, the text is a date or says that it is none.
-    for (std::int64_t seconds : {std::int64_t{1} << 40, std::int64_t{1} << 62, INT64_MAX,
-                                 INT64_MIN, std::int64_t{67'768'036'191'676'799}})
+    for (std::int64_t seconds : {std::int64_t{1} << 40, std::int64_t{1} << 62, INT64_MAX, INT64_MIN,
+                                 std::int64_t{67'768'036'191'676'799}})
         EXPECT_EQ(DateText(*list, seconds), u"Invalid DateTime") << seconds;
 }
 
@@ -280,35 +282,53 @@ TEST_F(ShellListFillTest, AttachingAnExistingWindowSetsItUpAtOnce) {
     DestroyWindow(window);
 }
 
-// The titles are the owner's strings: other ids give other titles, none gives empty ones.
-TEST_F(ShellListFillTest, ColumnTitlesAreTheStringsTheOwnerNames) {
+// The titles are string resources 17128 to 17131 unless the owner names others; a title whose
+// string cannot be loaded stays empty.
+TEST_F(ShellListFillTest, ColumnTitlesComeFromStringResources) {
     RegisterStringResource(4001, u"Nom");
     RegisterStringResource(4002, u"Taille");
     RegisterStringResource(4003, u"Type de fichier");
     RegisterStringResource(4004, u"Modifi\u00e9");
-    const auto titles = [](CShellListCtrl& target) {
-        std::vector<std::u16string> texts;
+    using Titles = std::vector<std::u16string>;
+    const struct {
+        const char* what;
+        std::optional<std::array<UINT, 4>> ids;
+        UINT missing;
+        Titles titles;
+    } cases[] = {
+        {"an owner that passes nothing", std::nullopt, 0, {u"Name", u"Size", u"Type", u"Modified"}},
+        {"an owner's own strings",
+         std::array<UINT, 4>{4001, 4002, 4003, 4004},
+         0,
+         {u"Nom", u"Taille", u"Type de fichier", u"Modifi\u00e9"}},
+        {"a string that cannot be loaded",
+         std::nullopt,
+         17130,
+         {u"Name", u"Size", u"", u"Modified"}},
+        {"ids without strings", std::array<UINT, 4>{4101, 4102, 4103, 4104}, 0, Titles(4)},
+    };
+    UINT id = 103;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        if (test.missing)
+            RegisterStringResource(test.missing, nullptr);
+        CShellListCtrl plain;
+        if (test.ids)
+            plain.SetColumnTitleIds(*test.ids);
+        ASSERT_TRUE(plain.Create(WS_CHILD | LVS_REPORT, RECT{0, 0, 100, 100}, &parent, id++));
+        Titles titles;
         for (int index = 0; index < 4; ++index) {
             WCHAR title[64] = {};
             LVCOLUMNW column{};
             column.mask = LVCF_TEXT;
             column.pszText = title;
             column.cchTextMax = 64;
-            EXPECT_TRUE(target.GetColumn(index, &column));
-            texts.push_back(title);
+            EXPECT_TRUE(plain.GetColumn(index, &column));
+            titles.push_back(title);
         }
-        return texts;
-    };
-    CShellListCtrl named;
-    named.SetColumnTitleIds({4001, 4002, 4003, 4004});
-    ASSERT_TRUE(named.Create(WS_CHILD | LVS_REPORT, RECT{0, 0, 100, 100}, &parent, 103));
-    EXPECT_EQ(titles(named), (std::vector<std::u16string>{u"Nom", u"Taille", u"Type de fichier",
-                                                          u"Modifi\u00e9"}));
-    CShellListCtrl untitled;
-    ASSERT_TRUE(untitled.Create(WS_CHILD | LVS_REPORT, RECT{0, 0, 100, 100}, &parent, 104));
-    EXPECT_EQ(titles(untitled), std::vector<std::u16string>(4));
-    named.DestroyWindow();
-    untitled.DestroyWindow();
+        EXPECT_EQ(titles, test.titles);
+        plain.DestroyWindow();
+    }
 }
 
 TEST_F(ShellListFillTest, WithoutAShellManagerNothingIsShownAndCreationFails) {
@@ -387,12 +407,9 @@ TEST_F(ShellListFillTest, SharedFoldersCarryTheOverlayAndHiddenItemsAreCut) {
         const char16_t* name;
         UINT overlay;
         UINT cut;
-    } cases[] = {{u"public", INDEXTOOVERLAYMASK(1), 0},
-                 {u"private", 0, 0},
-                 {u".hidden", 0, LVIS_CUT},
-                 {u"listed.txt", 0, LVIS_CUT},
-                 {u"notes~", 0, LVIS_CUT},
-                 {u"plain.txt", 0, 0}};
+    } cases[] = {
+        {u"public", INDEXTOOVERLAYMASK(1), 0}, {u"private", 0, 0},       {u".hidden", 0, LVIS_CUT},
+        {u"listed.txt", 0, LVIS_CUT},          {u"notes~", 0, LVIS_CUT}, {u"plain.txt", 0, 0}};
     for (const auto& sample : cases) {
         const int row = RowOf(*list, sample.name);
         ASSERT_GE(row, 0) << Bytes(sample.name);

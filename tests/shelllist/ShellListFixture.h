@@ -11,10 +11,9 @@
 #include "shelllist/ShellListCtrl.h"
 #include "tests/shellapi/namespace/NamespaceFixture.h"
 
-// Opens what the tests look at, and titles its columns as the program's dialog does.
+// Opens what the tests look at.
 class TestShellList : public CShellListCtrl {
 public:
-    TestShellList() { SetColumnTitleIds({17128, 17129, 17130, 17131}); }
     using CShellListCtrl::BeginRowComparisons;
     using CShellListCtrl::ColumnCount;
     using CShellListCtrl::EndRowComparisons;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QScreen>
 #include <QTest>
 
 #include <functional>
@@ -16,6 +17,8 @@ constexpr WORD kTestDialogId = 9001;
 constexpr WORD kNoDefaultDialogId = 9002;
 constexpr WORD kBrokenDialogId = 9003;
 constexpr WORD kLargeFontDialogId = 9004;
+constexpr WORD kHugeDialogId = 9005;
+constexpr WORD kPlacedDialogId = 9006;
 constexpr int kApply = 10;
 constexpr int kEdit = 20;
 constexpr int kRadioOne = 31;
@@ -86,6 +89,31 @@ void RegisterTestDialogs() {
     RegisterDialogResource(kNoDefaultDialogId, &noDefault);
     RegisterDialogResource(kBrokenDialogId, &broken);
     RegisterDialogResource(kLargeFontDialogId, &large);
+    // Larger than any screen the tests see, and one placed off its owner's corner.
+    static const DialogTemplate huge{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                     0,
+                                     0,
+                                     0,
+                                     1200,
+                                     900,
+                                     u"Huge",
+                                     u"MS Shell Dlg",
+                                     8,
+                                     400,
+                                     {{u"Button", u"OK", IDOK, 5, 5, 50, 14, WS_TABSTOP, 0}}};
+    static const DialogTemplate placed{WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                       0,
+                                       150,
+                                       120,
+                                       100,
+                                       40,
+                                       u"Placed",
+                                       u"MS Shell Dlg",
+                                       8,
+                                       400,
+                                       {{u"Button", u"OK", IDOK, 5, 5, 50, 14, WS_TABSTOP, 0}}};
+    RegisterDialogResource(kHugeDialogId, &huge);
+    RegisterDialogResource(kPlacedDialogId, &placed);
 }
 
 // What the dialog procedure does and saw.
@@ -401,6 +429,67 @@ TEST_F(DialogTest, ModalDialogsNestAndDisableTheirOwner) {
     EXPECT_EQ(innerResult, 7);
     EXPECT_FALSE(ownerEnabledDuringInner);
     EXPECT_TRUE(ownerEnabledAfter);
+}
+
+// Wherever the template or the owner would put it, a dialog opens with its corner, where the
+// title bar starts, on the screen, and wholly on it when it fits.
+TEST_F(DialogTest, DialogsOpenWithTheirCornerOnTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const HWND owner = MakeTopLevel(WS_OVERLAPPED | WS_CAPTION, 200, 150);
+    SetWindowPos(owner, nullptr, area.right() - 60, area.bottom() - 50, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+    ShowAndActivate(owner);
+    const struct {
+        const char* what;
+        WORD id;
+        HWND owner;
+    } cases[] = {
+        {"larger than the screen", kHugeDialogId, nullptr},
+        {"larger than the screen, over an owner", kHugeDialogId, owner},
+        {"centred on an owner at the screen's corner", kTestDialogId, owner},
+        {"placed off an owner at the screen's corner", kPlacedDialogId, owner},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(test.id),
+                                               test.owner, ScriptedDialogProc, 0);
+        ASSERT_TRUE(dialog);
+        const QWidget* widget = WidgetOfWindow(dialog);
+        const QRect placed(widget->pos(), widget->size());
+        EXPECT_TRUE(area.contains(placed.topLeft())) << placed.x() << "," << placed.y();
+        if (placed.width() <= area.width()) {
+            EXPECT_LE(placed.right(), area.right());
+        }
+        if (placed.height() <= area.height()) {
+            EXPECT_LE(placed.bottom(), area.bottom());
+        }
+        DestroyWindow(dialog);
+    }
+}
+
+// As the platform's dialogs do: when a modal dialog ends, however it ends, the focus is back on
+// the owner's control that had it, not on the owner's first control.
+TEST_F(DialogTest, TheOwnersFocusedControlHasTheFocusAgainAfterTheDialog) {
+    const HWND owner = MakeTopLevel(WS_OVERLAPPED | WS_CAPTION, 300, 200);
+    MakeControl(owner, u"Button", u"Close", 1, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 10, 10, 80,
+                24);
+    const HWND custom = MakeControl(owner, u"Button", u"Custom", 2, BS_AUTORADIOBUTTON | WS_VISIBLE,
+                                    10, 50, 80, 24);
+    ShowAndActivate(owner);
+    for (const int closing : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(closing);
+        SetFocus(custom);
+        ASSERT_EQ(GetFocus(), custom);
+        HWND focusInside = nullptr;
+        script.action = [&](HWND dialog) {
+            focusInside = GetFocus();
+            EndDialog(dialog, closing);
+        };
+        EXPECT_EQ(RunModal(kTestDialogId, owner), closing);
+        EXPECT_NE(focusInside, custom) << "the dialog had the focus meanwhile";
+        EXPECT_TRUE(QTest::qWaitForWindowActive(WidgetOfWindow(owner), 2000));
+        EXPECT_EQ(GetFocus(), custom);
+    }
 }
 
 TEST_F(DialogTest, EndDialogDuringInitEndsWithoutShowing) {

@@ -17,8 +17,8 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -488,9 +488,8 @@ TEST_F(ListViewTest, TheFirstSelectedRowIsFoundThroughDeletionsSelectionsAndSort
     SetState(5, LVIS_SELECTED, LVIS_SELECTED);
     ASSERT_EQ(next(-1), 5);
     SendMessageW(list, LVM_SORTITEMS, 0,
-                 reinterpret_cast<LPARAM>(+[](LPARAM a, LPARAM b, LPARAM) -> int {
-                     return static_cast<int>(b - a);
-                 }));
+                 reinterpret_cast<LPARAM>(
+                     +[](LPARAM a, LPARAM b, LPARAM) -> int { return static_cast<int>(b - a); }));
     const int after = next(-1);
     ASSERT_GE(after, 0);
     EXPECT_EQ(Param(after), 4) << "the row inserted fifth from the top, row 5 before the sort";
@@ -847,6 +846,75 @@ TEST_F(ListViewTest, KeysMoveTheSelectionAndTypingFindsARow) {
     QTest::keyClicks(target, u8"ch");
     EXPECT_EQ(Selected(), std::vector<int>{2}) << "typing the start of a name finds it";
     EXPECT_EQ(Focused(), 2);
+}
+
+// Also when the key stays on the focused row: the platform's list view leaves the reached row
+// the only selected one whichever way the focus moved.
+TEST_F(ListViewTest, PlainNavigationKeysLeaveOnlyTheReachedRowSelected) {
+    Fill({u"apple", u"banana", u"cherry", u"date", u"elder", u"fig"});
+    Show();
+    struct Case {
+        std::vector<int> selected;
+        int focused;
+        Qt::Key key;
+        int reached;
+    };
+    const Case cases[] = {
+        {{0, 1, 2}, 0, Qt::Key_Home, 0},   {{3, 4, 5}, 5, Qt::Key_End, 5},
+        {{0, 1, 2}, 0, Qt::Key_Up, 0},     {{3, 4, 5}, 5, Qt::Key_Down, 5},
+        {{0, 2, 4}, 0, Qt::Key_PageUp, 0}, {{1, 5}, 5, Qt::Key_PageDown, 5},
+        {{0, 1, 2}, 2, Qt::Key_Down, 3},   {{0, 1, 2}, 1, Qt::Key_Home, 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << test.key << " from " << test.focused);
+        SetState(-1, 0, LVIS_SELECTED);
+        for (int row : test.selected)
+            SetState(row, LVIS_SELECTED, LVIS_SELECTED);
+        SetState(test.focused, LVIS_FOCUSED, LVIS_FOCUSED);
+        notices.clear();
+        QTest::keyClick(Tree(), test.key);
+        EXPECT_EQ(Selected(), std::vector<int>{test.reached});
+        EXPECT_EQ(Focused(), test.reached);
+        EXPECT_TRUE(Tree()->selectionModel()->isRowSelected(test.reached));
+        EXPECT_EQ(Tree()->selectionModel()->selectedRows().size(), 1);
+        // Each row whose selection changed is told once; the reached row only if it changed.
+        std::vector<int> changed;
+        for (const Notice& change : NoticesOf(LVN_ITEMCHANGED))
+            if ((change.oldState ^ change.newState) & LVIS_SELECTED)
+                changed.push_back(change.item);
+        std::vector<int> expected;
+        for (int row = 0; row < 6; ++row) {
+            const bool was = std::count(test.selected.begin(), test.selected.end(), row) != 0;
+            if (was != (row == test.reached))
+                expected.push_back(row);
+        }
+        std::sort(changed.begin(), changed.end());
+        EXPECT_EQ(changed, expected);
+    }
+}
+
+TEST_F(ListViewTest, TypingFindsRowsByTheStartOfTheirNames) {
+    Fill({u"alpha", u"sample", u"scores", u"second", u"zeta"});
+    Show();
+    QWidget* target = Tree();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(3));
+    QTest::keyClick(target, Qt::Key_Home);
+    ASSERT_EQ(Focused(), 0);
+    QTest::keyClicks(target, u8"sc");
+    EXPECT_EQ(Selected(), std::vector<int>{2}) << "\"sc\" typed quickly finds \"scores\"";
+    EXPECT_EQ(Focused(), 2);
+    QTest::keyClicks(target, u8"x");
+    EXPECT_EQ(Focused(), 2) << "no row starts with \"scx\"";
+    // After the keyboard's interval, a letter starts a new search after the focused row.
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);
+    QTest::keyClicks(target, u8"S");
+    EXPECT_EQ(Selected(), std::vector<int>{3});
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);
+    // Letters with Ctrl are shortcuts, not typing.
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Focused(), 3);
+    QTest::keyClicks(target, u8"z");
+    EXPECT_EQ(Focused(), 4);
 }
 
 TEST_F(ListViewTest, DoubleClickAndEnterActivateTheFocusedRow) {

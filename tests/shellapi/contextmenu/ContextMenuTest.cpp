@@ -2,11 +2,13 @@
 // Location and Properties do.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -254,7 +256,7 @@ TEST_F(ShellContextMenuTest, PropertiesShowTheItemsFacts) {
         {u"Name:", u"notes.txt"},
         {u"Type:", type.szTypeName},
         {u"Location:", Wide(desktop)},
-        {u"Size:", u"5 KB (5000 bytes)"},
+        {u"Size:", u"5 KB (5,000 bytes)"},
         {u"Modified:", PropertyDateText(1700000000)},
         {u"Permissions:", u"-rw-r-----"},
     };
@@ -278,7 +280,7 @@ TEST_F(ShellContextMenuTest, PropertiesShowTheItemsFacts) {
     const std::vector<PropertyLine> manyLines = PropertiesOf(many.get());
     ASSERT_EQ(manyLines.size(), 2u);
     EXPECT_EQ(manyLines[0].value, u"3");
-    EXPECT_EQ(manyLines[1].value, u"5 KB (5005 bytes)");
+    EXPECT_EQ(manyLines[1].value, u"5 KB (5,005 bytes)");
 }
 
 TEST_F(ShellContextMenuTest, PropertiesOfATrashedItemShowWhereItCameFromAndWhen) {
@@ -295,7 +297,40 @@ TEST_F(ShellContextMenuTest, PropertiesOfATrashedItemShowWhereItCameFromAndWhen)
     EXPECT_EQ(lines[2].value, u"/somewhere/else");
     EXPECT_EQ(lines[3].value, PropertyDeletionDateText("2024-03-01T10:20:30"));
     EXPECT_NE(lines[3].value, u"2024-03-01T10:20:30") << "in the user's locale";
-    EXPECT_EQ(lines[4].value, u"2 KB (1500 bytes)");
+    EXPECT_EQ(lines[4].value, u"2 KB (1,500 bytes)");
+}
+
+// Byte counts read as the user's locale writes numbers, as the kilobytes beside them do.
+TEST_F(ShellContextMenuTest, PropertiesGroupByteCountsAsTheLocaleGroupsThem) {
+    const std::string big = desktop + "/big.bin";
+    WriteFixtureFile(big, "");
+    ASSERT_EQ(::truncate(big.c_str(), 1500000), 0);
+    IdList item = ChildNamed(desktopFolder.get(), u"big.bin");
+    ContextMenu menu = MenuOf(desktopFolder.get(), {item.get()});
+    ASSERT_TRUE(menu);
+    const QLocale before;
+    const struct {
+        QLocale locale;
+        std::u16string size;
+    } cases[] = {
+        {QLocale::c(), u"1465 KB (1500000 bytes)"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), u"1,465 KB (1,500,000 bytes)"},
+        {QLocale(QLocale::German, QLocale::Germany), u"1.465 KB (1.500.000 bytes)"},
+        {QLocale(QLocale::English, QLocale::India), u"1,465 KB (15,00,000 bytes)"},
+        {QLocale(QLocale::French, QLocale::France), u"1\u202f465 KB (1\u202f500\u202f000 bytes)"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.locale.name().toStdString());
+        QLocale::setDefault(test.locale);
+        const std::vector<PropertyLine> lines = PropertiesOf(menu.get());
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(lines[3].label, u"Size:");
+        EXPECT_EQ(lines[3].value, test.size);
+    }
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(PropertySizeText(1), u"1 KB (1 byte)");
+    EXPECT_EQ(PropertySizeText(0), u"0 KB (0 bytes)");
+    QLocale::setDefault(before);
 }
 
 TEST_F(ShellContextMenuTest, ThePropertiesDialogClosesWithOkOrEscape) {
