@@ -2,7 +2,6 @@
 // (no two different names equal), both in the comparison itself and through CompareIDs with
 // virtual items and folders first.
 
-
 #include <algorithm>
 #include <random>
 #include <tuple>
