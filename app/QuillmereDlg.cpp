@@ -5,7 +5,13 @@
 #include "platform/framework/MessageTable.h"
 #include "platform/framework/StringArray.h"
 #include "platform/framework/UIntArray.h"
+#include "platform/shellapi/ItemDragDrop.h"
 #include "platform/shellapi/ShellTypes.h"
+#include "shell/ShellItemInfo.h"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -27,7 +33,13 @@ const MessageTable* CQuillmereDlg::GetMessageTable() const {
         OnCommand(IDC_REMOVE_FROM_PROJECT, &CQuillmereDlg::OnRemoveFromProject),
         OnCommand(IDC_ADD_TO_PROJECT, &CQuillmereDlg::OnAddToProject),
         OnCommandRange(IDC_ROOT_DEFAULT, IDC_ROOT_CUSTOM, &CQuillmereDlg::OnRootFolderChoice),
-        OnNotify(TVN_SELCHANGEDW, IDC_FOLDER_TREE, &CQuillmereDlg::OnFolderSelectionChanged));
+        OnNotify(TVN_SELCHANGEDW, IDC_FOLDER_TREE, &CQuillmereDlg::OnFolderSelectionChanged),
+        OnNotify(LVN_BEGINDRAG, IDC_PROJECT_LIST, &CQuillmereDlg::OnBeginDrag),
+        OnNotify(LVN_BEGINDRAG, IDC_OTHER_LIST, &CQuillmereDlg::OnBeginDrag),
+        OnNotify(NM_ITEMDRAGENTER, IDC_PROJECT_LIST, &CQuillmereDlg::OnItemDragEnter),
+        OnNotify(NM_ITEMDRAGENTER, IDC_OTHER_LIST, &CQuillmereDlg::OnItemDragEnter),
+        OnNotify(NM_ITEMDROP, IDC_PROJECT_LIST, &CQuillmereDlg::OnItemDrop),
+        OnNotify(NM_ITEMDROP, IDC_OTHER_LIST, &CQuillmereDlg::OnItemDrop));
     return &table;
 }
 
@@ -51,6 +63,8 @@ bool CQuillmereDlg::InitializeDialog() {
     projectList.projectFileMap = &projectFiles;
     otherList.projectFileMap = &projectFiles;
     otherList.listMode = CProjectListCtrl::ModeOtherFiles;
+    AcceptItemDrops(projectList.windowHandle, TRUE);
+    AcceptItemDrops(otherList.windowHandle, TRUE);
 
     // Selecting the root shows its files, through OnFolderSelectionChanged.
     HTREEITEM root = folderTree.GetRootItem();
@@ -85,20 +99,26 @@ void CQuillmereDlg::OnAddToProject() {
     MoveSelectedFiles(false);
 }
 
-void CQuillmereDlg::MoveSelectedFiles(bool removeFromProject) {
+CStringArray* CQuillmereDlg::SelectedFolderSet() {
     HTREEITEM item = folderTree.GetSelectedItem();
     if (!item)
-        return;
+        return nullptr;
     CString path;
     if (!folderTree.QueryItemPath(path, item))
-        return;
-    CObject* found = nullptr;
-    if (!projectFiles.Lookup(path, found) || !found)
-        return;
-    auto* projectSet = static_cast<CStringArray*>(found);
+        return nullptr;
     // The lists still show another folder when this one could not be shown (it was removed):
     // their rows must not move, nor become this folder's set.
     if (projectList.folderPath != path || otherList.folderPath != path)
+        return nullptr;
+    CObject* found = nullptr;
+    if (!projectFiles.Lookup(path, found))
+        return nullptr;
+    return static_cast<CStringArray*>(found);
+}
+
+void CQuillmereDlg::MoveSelectedFiles(bool removeFromProject) {
+    CStringArray* projectSet = SelectedFolderSet();
+    if (!projectSet)
         return;
 
     CProjectListCtrl& source = removeFromProject ? projectList : otherList;
@@ -122,6 +142,91 @@ void CQuillmereDlg::MoveSelectedFiles(bool removeFromProject) {
     const int count = projectList.GetItemCount();
     for (int row = 0; row < count; ++row)
         projectSet->Add(projectList.GetItemText(row, 0));
+}
+
+void CQuillmereDlg::OnBeginDrag(NMHDR* header, LRESULT* /*result*/) {
+    CProjectListCtrl& list = header->idFrom == IDC_PROJECT_LIST ? projectList : otherList;
+    // Every path in one buffer, each ended by a null, as the drag of many rows wants.
+    std::u16string paths;
+    std::vector<size_t> starts;
+    starts.reserve(list.GetSelectedCount());
+    CString path;
+    for (int row = list.GetNextItem(-1, LVNI_SELECTED); row != -1;
+         row = list.GetNextItem(row, LVNI_SELECTED)) {
+        const ShellItemInfo* record = list.ItemRecordOf(row);
+        if (!record || !record->parentFolder ||
+            !ShellItemNameOf(record->parentFolder, record->relativeIdList, SHGDN_FORPARSING, path))
+            continue;
+        starts.push_back(paths.size());
+        paths.append(path.GetString(), static_cast<size_t>(path.GetLength()));
+        paths += u'\0';
+    }
+    std::vector<LPCWSTR> pointers;
+    pointers.reserve(starts.size());
+    for (size_t start : starts)
+        pointers.push_back(paths.c_str() + start);
+    // A drop on the other list moves the rows from OnItemDrop; elsewhere nothing changes here.
+    DoDragItemPaths(list.windowHandle, static_cast<UINT>(pointers.size()), pointers.data());
+}
+
+bool CQuillmereDlg::PlanDrop(const NMHDR* header, bool& removeFromProject,
+                             CUIntArray* foreignRows) {
+    const auto* drop = reinterpret_cast<const NMITEMDROP*>(header);
+    const bool ontoProject = header->idFrom == IDC_PROJECT_LIST;
+    CProjectListCtrl& target = ontoProject ? projectList : otherList;
+    CProjectListCtrl& source = ontoProject ? otherList : projectList;
+    removeFromProject = !ontoProject;
+    if (drop->hwndSource == target.windowHandle || !SelectedFolderSet())
+        return false;
+    if (drop->hwndSource == source.windowHandle)
+        return source.GetSelectedCount() > 0;
+
+    // Only files of the shown folder can move, and those stand in the other list.
+    std::unordered_set<std::u16string> dropped;
+    for (UINT index = 0; index < drop->cItems; ++index)
+        if (const LPCWSTR path = drop->ppszPaths[index])
+            dropped.insert(path);
+    if (dropped.empty())
+        return false;
+    bool any = false;
+    CString path;
+    const int count = source.GetItemCount();
+    for (int row = 0; row < count; ++row) {
+        const ShellItemInfo* record = source.ItemRecordOf(row);
+        if (!record || !record->parentFolder ||
+            !ShellItemNameOf(record->parentFolder, record->relativeIdList, SHGDN_FORPARSING,
+                             path) ||
+            !dropped.contains(path.GetString()))
+            continue;
+        any = true;
+        if (!foreignRows)
+            break;
+        foreignRows->Add(static_cast<UINT>(row));
+    }
+    return any;
+}
+
+void CQuillmereDlg::OnItemDragEnter(NMHDR* header, LRESULT* result) {
+    bool removeFromProject = false;
+    *result = PlanDrop(header, removeFromProject, nullptr) ? TRUE : FALSE;
+}
+
+void CQuillmereDlg::OnItemDrop(NMHDR* header, LRESULT* result) {
+    bool removeFromProject = false;
+    CUIntArray foreignRows;
+    *result = FALSE;
+    if (!PlanDrop(header, removeFromProject, &foreignRows))
+        return;
+    if (foreignRows.GetSize() > 0) {
+        // The dropped files become the other list's selection, which the move takes.
+        CProjectListCtrl& source = removeFromProject ? projectList : otherList;
+        source.SetItemState(-1, 0, LVIS_SELECTED);
+        for (INT_PTR index = 0; index < foreignRows.GetSize(); ++index)
+            source.SetItemState(static_cast<int>(foreignRows.GetAt(index)), LVIS_SELECTED,
+                                LVIS_SELECTED);
+    }
+    MoveSelectedFiles(removeFromProject);
+    *result = TRUE;
 }
 
 void CQuillmereDlg::OnRootFolderChoice(UINT id) {

@@ -3,13 +3,18 @@
 // selected folder on the left and its other files on the right. Two buttons move the selected
 // files between the lists, and after every move the folder's project set is rewritten from the
 // left list. The "Root Folder:" group roots the tree at the Desktop or at a folder picked in the
-// root folder selection dialog.
+// root folder selection dialog. Rows dragged from one list onto the other move as the button
+// toward that list moves them; files of the shown folder dropped from another program onto a
+// list move to it from the other list. Rows dragged elsewhere offer their paths, as a copy.
 
 #include "platform/framework/DialogEx.h"
 #include "platform/framework/String.h"
+#include "platform/framework/UIntArray.h"
 #include "project/ProjFilesArray.h"
 #include "project/ProjectListCtrl.h"
 #include "shelltree/ShellTreeCtrlEx.h"
+
+class CStringArray;
 
 class CQuillmereDlg : public CDialogEx {
 public:
@@ -28,11 +33,21 @@ protected:
     void OnAddToProject();
     void OnRootFolderChoice(UINT id);
     void OnFolderSelectionChanged(NMHDR* header, LRESULT* result);
+    void OnBeginDrag(NMHDR* header, LRESULT* result);
+    void OnItemDragEnter(NMHDR* header, LRESULT* result);
+    void OnItemDrop(NMHDR* header, LRESULT* result);
 
     // Moves the selected rows of one list to the other (from the left list when
     // `removeFromProject`), then makes the folder's set the left list's names. Does nothing
     // unless both lists show the tree's selected folder.
     void MoveSelectedFiles(bool removeFromProject);
+    // The project set of the folder selected in the tree; null for a folder without a path or
+    // a set, and while the lists show another folder (the selected one could not be shown).
+    CStringArray* SelectedFolderSet();
+    // Whether a drop on a list would move rows to it, and from which side. For items from
+    // outside the lists, `foreignRows` (when given) gets the rows of the other list whose
+    // paths were dropped; the other items are ignored.
+    bool PlanDrop(const NMHDR* header, bool& removeFromProject, CUIntArray* foreignRows);
 
     HICON dialogIcon;
     // 0: the tree starts at the Desktop (radio "Default"), 1: at customRootPath ("Custom").

@@ -1,7 +1,9 @@
-// The program's resources: the two dialog templates, the icon and the column titles. They are
-// registered while the program loads, as a resource section would be mapped with the module.
+// The program's resources: the two dialog templates, the icon, the column titles and their
+// translations. They are registered while the program loads, as a resource section would be
+// mapped with the module.
 
 #include "app/Resources.h"
+#include "app/Translations.h"
 #include "platform/win/ControlCodes.h"
 #include "platform/win/DialogApi.h"
 #include "platform/win/ResourceApi.h"
@@ -76,6 +78,7 @@ struct ProgramResources {
         RegisterStringResource(IDS_COLUMN_SIZE, u"Size");
         RegisterStringResource(IDS_COLUMN_TYPE, u"Type");
         RegisterStringResource(IDS_COLUMN_MODIFIED, u"Modified");
+        RegisterLanguageTable("de", GermanTexts());
     }
 };
 

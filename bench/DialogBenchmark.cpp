@@ -7,13 +7,20 @@
 //   (c) one list showing the whole folder, the unit of the moves' targets;
 //   (d) "Add To Project Files" with 1,000 of the 100,000 rows selected, end to end: the
 //       transfer, the deletion of the source's rows and the rewrite of the set;
-//   (e) the same with every row selected.
+//   (e) the same with every row selected;
+//   (f) the same with half the rows selected (50,000, the first half);
+//   (g) those rows dragged onto the left list instead: the drag's start, its data offered for
+//       every row, the drop and the same move.
 // Targets: (b) at most 2x (a) (3x with the process on one CPU); (d) at most 1x (c); (e) at most
-// 3x (c). Run by hand: bench_dialog [file count]; taskset -c 0 bench_dialog for one CPU.
+// 3x (c); (g) about 1x (f). Run by hand: bench_dialog [file count]; taskset -c 0 bench_dialog
+// for one CPU.
 
 #include <dirent.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTimer>
 
 #include <algorithm>
@@ -30,6 +37,8 @@
 #include "platform/comctl/CommonControls.h"
 #include "platform/framework/StringArray.h"
 #include "platform/shellapi/FileNameText.h"
+#include "platform/shellapi/ItemDragTestHooks.h"
+#include "platform/win/WindowWidgets.h"
 #include "shell/ShellManager.h"
 
 namespace {
@@ -65,10 +74,27 @@ struct Figures {
     double oneShow = 1e30;
     double addSome = 1e30;
     double addAll = 1e30;
+    double addHalf = 1e30;
+    double dragHalf = 1e30;
     int left = 0;
     int right = 0;
     int moved = 0;
+    // The rows on the left after the half add and after the half drag.
+    int addedByButton = 0;
+    int addedByDrag = 0;
 };
+
+// The user's hand on the drag: it enters the window and drops there.
+DWORD DropOn(HWND target, const QMimeData& data) {
+    auto* view = static_cast<QAbstractScrollArea*>(WidgetOfWindow(target));
+    QWidget* viewport = view->viewport();
+    const QPoint middle = viewport->rect().center();
+    QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent drop(QPointF(middle), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return drop.isAccepted() ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+}
 
 void Measure(DialogProbe& dialog, const std::string& folder, const std::string& empty,
              Figures& figures) {
@@ -127,6 +153,18 @@ void Measure(DialogProbe& dialog, const std::string& folder, const std::string& 
             SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
                          reinterpret_cast<LPARAM>(&state));
     };
+    // The first half of the rows, as a shift-click selects them.
+    auto selectHalf = [&] {
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED;
+        state.state = LVIS_SELECTED;
+        const HWND list = dialog.otherList.windowHandle;
+        SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+        for (int row = 0; row < dialog.otherList.GetItemCount() / 2; ++row)
+            SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                         reinterpret_cast<LPARAM>(&state));
+        SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    };
     // The show and the two moves take turns within each run, so that their best times come from
     // the same stretch of the machine's (shared, swinging) speed.
     for (int run = 0; run < 5; ++run) {
@@ -148,6 +186,25 @@ void Measure(DialogProbe& dialog, const std::string& folder, const std::string& 
         start = Clock::now();
         pressAdd();
         figures.addAll = std::min(figures.addAll, Seconds(start));
+
+        restart();
+        selectHalf();
+        start = Clock::now();
+        pressAdd();
+        figures.addHalf = std::min(figures.addHalf, Seconds(start));
+        figures.addedByButton = dialog.projectList.GetItemCount();
+
+        restart();
+        selectHalf();
+        start = Clock::now();
+        NMLISTVIEW drag{};
+        drag.hdr.hwndFrom = dialog.otherList.windowHandle;
+        drag.hdr.idFrom = IDC_OTHER_LIST;
+        drag.hdr.code = LVN_BEGINDRAG;
+        drag.iItem = dialog.otherList.GetNextItem(-1, LVNI_SELECTED);
+        dialog.SendMessage(WM_NOTIFY, IDC_OTHER_LIST, reinterpret_cast<LPARAM>(&drag));
+        figures.dragHalf = std::min(figures.dragHalf, Seconds(start));
+        figures.addedByDrag = dialog.projectList.GetItemCount();
     }
 }
 
@@ -166,12 +223,21 @@ int main(int argc, char** argv) {
     {
         auto* manager = new CShellManager;
         DialogProbe dialog;
+        SetItemDragHook([&dialog](HWND, const QMimeData& data) {
+            return DropOn(dialog.projectList.windowHandle, data);
+        });
         QTimer::singleShot(0, [&] {
             Measure(dialog, folder, empty, figures);
             dialog.EndDialog(IDCANCEL);
         });
         dialog.DoModal();
+        SetItemDragHook(nullptr);
         delete manager;
+    }
+    if (figures.addedByButton != count / 2 || figures.addedByDrag != count / 2) {
+        std::fprintf(stderr, "wrong result: %d rows added by the button, %d by the drag, not %d\n",
+                     figures.addedByButton, figures.addedByDrag, count / 2);
+        return 1;
     }
 
     std::printf("rows: %d on the left, %d on the right; %d moved by the 1,000-row add\n",
@@ -182,10 +248,17 @@ int main(int argc, char** argv) {
                 figures.selection * 1e3, figures.selection / figures.plain);
     std::printf("(c) one list shows the whole folder:    %7.1f ms  (%.2f x plain)\n",
                 figures.oneShow * 1e3, figures.oneShow / figures.plain);
-    std::printf("(d) Add with 1,000 rows selected:       %7.1f ms  (%.2f x one show; target <= 1)\n",
-                figures.addSome * 1e3, figures.addSome / figures.oneShow);
-    std::printf("(e) Add with every row selected:        %7.1f ms  (%.2f x one show; target <= 3)\n",
-                figures.addAll * 1e3, figures.addAll / figures.oneShow);
+    std::printf(
+        "(d) Add with 1,000 rows selected:       %7.1f ms  (%.2f x one show; target <= 1)\n",
+        figures.addSome * 1e3, figures.addSome / figures.oneShow);
+    std::printf(
+        "(e) Add with every row selected:        %7.1f ms  (%.2f x one show; target <= 3)\n",
+        figures.addAll * 1e3, figures.addAll / figures.oneShow);
+    std::printf("(f) Add with half the rows selected:    %7.1f ms  (%.2f x one show)\n",
+                figures.addHalf * 1e3, figures.addHalf / figures.oneShow);
+    std::printf("(g) a drag of them onto the left list:  %7.1f ms  (%.2f x that Add; target about "
+                "1)\n",
+                figures.dragHalf * 1e3, figures.dragHalf / figures.addHalf);
     std::filesystem::remove_all(root);
     return 0;
 }

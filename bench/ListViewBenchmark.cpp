@@ -81,6 +81,26 @@ void MeasurePlain(const Rows& rows, Figures& figures) {
     figures.plainSort = std::min(figures.plainSort, Since(start));
 }
 
+// Whether the list holds every row, in the order of the names.
+bool RowsInNameOrder(HWND list, const Rows& rows) {
+    const auto count = static_cast<size_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    if (count != rows.names.size())
+        return false;
+    LPARAM previous = -1;
+    for (size_t row = 0; row < count; ++row) {
+        LVITEMW item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = static_cast<int>(row);
+        if (!SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
+            return false;
+        if (previous >= 0 &&
+            CompareNames(previous, item.lParam, reinterpret_cast<LPARAM>(&rows.names)) > 0)
+            return false;
+        previous = item.lParam;
+    }
+    return true;
+}
+
 void MeasureView(HWND list, const Rows& rows, Figures& figures) {
     PumpPendingMessages();
     const auto heapBefore = static_cast<long long>(mallinfo2().uordblks);
@@ -108,6 +128,10 @@ void MeasureView(HWND list, const Rows& rows, Figures& figures) {
     SendMessageW(list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&rows.names),
                  reinterpret_cast<LPARAM>(&CompareNames));
     figures.sort = std::min(figures.sort, Since(start));
+    if (!RowsInNameOrder(list, rows)) {
+        std::fprintf(stderr, "the list view lost or misordered rows\n");
+        std::exit(1);
+    }
     start = Clock::now();
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
@@ -129,6 +153,11 @@ void MeasureView(HWND list, const Rows& rows, Figures& figures) {
     }
     PumpPendingMessages();
     figures.halfDeleted = std::min(figures.halfDeleted, Since(start));
+    if (static_cast<size_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) !=
+        rows.names.size() - rows.names.size() / 2) {
+        std::fprintf(stderr, "the list view kept a wrong number of rows\n");
+        std::exit(1);
+    }
     start = Clock::now();
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     figures.restDeleted = std::min(figures.restDeleted, Since(start));
@@ -152,6 +181,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
+    EnsureStandardControlClasses();
     Rows rows;
     rows.names.resize(static_cast<size_t>(count));
     for (int row = 0; row < count; ++row) {
@@ -167,6 +197,10 @@ int main(int argc, char** argv) {
                                   nullptr, nullptr, nullptr, nullptr);
     HWND list = CreateWindowExW(0, WC_LISTVIEWW, nullptr, WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0,
                                 580, 380, parent, nullptr, nullptr, nullptr);
+    if (!list) {
+        std::fprintf(stderr, "no list view\n");
+        return 1;
+    }
     ShowWindow(parent, SW_SHOW);
     for (int column = 0; column < 4; ++column) {
         LVCOLUMNW info{};

@@ -8,6 +8,18 @@ if(QUILLMERE_WERROR)
 endif()
 target_include_directories(quillmere_options INTERFACE ${CMAKE_SOURCE_DIR})
 
+# Debian's hardening for every build (dpkg-buildflags with hardening=+all): a strong stack
+# protector, checked format strings, immediate binding behind a read-only relocation table, and
+# a position-independent executable. The checked libc calls need the optimiser, so a Debug build
+# goes without them; a compiler that defines its own level gets this one.
+target_compile_options(quillmere_options INTERFACE
+    -fstack-protector-strong -Wformat -Werror=format-security
+    $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE> $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+target_link_options(quillmere_options INTERFACE -Wl,-z,relro -Wl,-z,now)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+include(CheckPIESupported)
+check_pie_supported()
+
 if(QUILLMERE_SANITIZE)
     target_compile_options(quillmere_options INTERFACE
         -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

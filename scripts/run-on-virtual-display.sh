@@ -20,12 +20,18 @@
 #   scale             with a window manager, at QT_SCALE_FACTOR=2 on a 1600x1200 screen, where
 #                     the main window is larger than the screen: its title bar starts on the
 #                     screen, and the frames are those the templates ask for (no minimise or
-#                     maximise button, the selection dialog fixed in size).
+#                     maximise button, the selection dialog fixed in size);
+#   drag              selects the Samples folder, selects two files on the right and drags them
+#                     onto the left list with the mouse (press, move, release), sees two rows on
+#                     the left and two on the right, drags both back and sees all four on the
+#                     right again, and closes with Escape.
+# The program speaks English, whatever the caller's locale, unless QUILLMERE_LANGUAGE names
+# another language (LANGUAGE) and QUILLMERE_CAPTION the main window's caption in it.
 # Every mode checks that the program then exits with 0. Exits non-zero when a window does not
 # appear, a step does not show what it should, or the program does not end or ends badly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mode=${1:?usage: run-on-virtual-display.sh screenshot FILE | escape | use | reader | scale}
+mode=${1:?usage: run-on-virtual-display.sh screenshot FILE | escape | use | reader | scale | drag}
 # The modes that need a desktop around the program: a window manager, and for the screen
 # reader a session bus of their own.
 with_desktop=
@@ -42,7 +48,8 @@ if [[ -z "${QUILLMERE_ON_VIRTUAL_DISPLAY:-}" ]]; then
 fi
 
 program=${QUILLMERE_PROGRAM:-$PWD/build/app/quillmere}
-caption="Quillmere Controls Demo"
+export LANGUAGE=${QUILLMERE_LANGUAGE:-en}
+caption=${QUILLMERE_CAPTION:-Quillmere Controls Demo}
 work=$(mktemp -d)
 program_pid=
 desktop_pids=()
@@ -168,6 +175,43 @@ add_two_files() {
     more_ink "$before" "$(right_list)" || fail "Add To Project Files left the files on the right"
 }
 
+# The rows a list shows: its row bands with ink, counted from the top until the first blank one.
+rows_in() { # left edge of the list (dialog units)
+    local count=0 band_top band_ink
+    import -window "$window" "$shot"
+    while ((count < 6)); do
+        band_top=$((list_top + 1 + header_height + row_height * count))
+        band_ink=$(convert "$shot" -crop "$(x_of 200)x$((row_height - 4))+$(x_of "$1")+$((band_top + 2))" \
+            +repage -colorspace Gray -format "%[fx:1-mean]" info:)
+        shows_something "$band_ink" || break
+        count=$((count + 1))
+    done
+    echo "$count"
+}
+# Waits until the lists show the given numbers of rows, or fails with what they show.
+expect_rows() { # left right what
+    local left right
+    for _ in $(seq 50); do
+        left=$(rows_in 8)
+        right=$(rows_in 261)
+        [[ "$left" == "$1" && "$right" == "$2" ]] && return 0
+        sleep 0.1
+    done
+    fail "$3: the lists show $left and $right rows, not $1 and $2"
+}
+# Presses on a point, moves in steps to another and releases there, as a hand drags.
+drag() { # from_x from_y to_x to_y
+    local step
+    xdotool mousemove --window "$window" "$1" "$2" mousedown 1
+    sleep 0.2
+    for step in 1 2 3 4 5 6 7 8 9 10; do
+        xdotool mousemove --window "$window" $(($1 + ($3 - $1) * step / 10)) \
+            $(($2 + ($4 - $2) * step / 10))
+        sleep 0.05
+    done
+    sleep 0.2
+    xdotool mouseup 1
+}
 # What a screen reader reads (tests/e2e/read-accessibility.py), and one line of it expected.
 read_accessibility() { /usr/bin/python3 tests/e2e/read-accessibility.py "$@"; }
 expect_line() { # text line what
@@ -325,6 +369,18 @@ $hints"
     xdotool key Escape
     wait_gone "Select Root Folder"
     xdotool windowfocus --sync "$window" >/dev/null 2>&1 || true
+    ;;
+drag)
+    select_samples
+    expect_rows 0 4 "After selecting Samples"
+    click "$window" "$(x_of 300)" "$(list_row_y 0)"
+    click "$window" "$(x_of 300)" "$(list_row_y 2)" ctrl
+    # Pressing on a selected row keeps the selection for the drag.
+    drag "$(x_of 300)" "$(list_row_y 2)" "$(x_of 100)" "$(list_row_y 1)"
+    expect_rows 2 2 "After dragging two files onto the left list"
+    # The moved rows come in selected; both go back.
+    drag "$(x_of 60)" "$(list_row_y 0)" "$(x_of 380)" "$(list_row_y 3)"
+    expect_rows 0 4 "After dragging them back"
     ;;
 *)
     fail "Unknown mode $mode"

@@ -19,7 +19,7 @@ packages=(
     xvfb xauth xdotool x11-utils imagemagick openbox
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 dosfstools
     shared-mime-info adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core xdg-utils
-    trash-cli librsvg2-bin desktop-file-utils appstream dpkg-dev
+    trash-cli librsvg2-bin desktop-file-utils appstream appstream-util lintian dpkg-dev
 )
 
 missing=()

@@ -818,6 +818,7 @@ void CShellListCtrl::BeginRowComparisons(int column) {
     for (int row = 0; row < count; ++row)
         records.push_back(reinterpret_cast<const ShellItemInfo*>(GetItemData(row)));
     sortKeys = std::make_unique<ShellRowSortKeys>(column, records);
+    sortKeyedRows += records.size();
 }
 
 void CShellListCtrl::EndRowComparisons() {

@@ -54,6 +54,8 @@ public:
     void SetColumnTitleIds(const std::array<UINT, 4>& ids) { columnTitleIds = ids; }
     // The row's record, or null when the row does not exist.
     ShellItemInfo* ItemRecordOf(int item) const;
+    // Rows the sorts so far have read sort keys for (for measurements and tests).
+    std::size_t SortKeyedRows() const { return sortKeyedRows; }
 
     int CompareRows(LPARAM data1, LPARAM data2, int column) override;
 
@@ -149,4 +151,5 @@ private:
     // reordered another way can make these stale, which costs a sort time, never its result.
     bool rowsInNameOrder = false;
     bool fillInReverseNameOrder = false;
+    std::size_t sortKeyedRows = 0;
 };

@@ -15,6 +15,7 @@
 #include "platform/comctl/CommonControls.h"
 #include "platform/comctl/ControlClasses.h"
 #include "platform/comctl/ViewSupport.h"
+#include "platform/win/WideText.h"
 #include "platform/win/WindowWidgets.h"
 
 namespace {

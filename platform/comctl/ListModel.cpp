@@ -4,7 +4,7 @@
 #include <QPixmap>
 
 #include "platform/comctl/Header.h"
-#include "platform/comctl/ListViewState.h"
+#include "platform/comctl/ListViewControl.h"
 #include "platform/win/ImageListQt.h"
 
 namespace {
@@ -22,32 +22,32 @@ QPixmap Ghosted(const QPixmap& pixmap) {
 
 } // namespace
 
-ListModel::ListModel(ListViewState* state, QObject* parent)
-    : QAbstractTableModel(parent), state(state) {}
+ListModel::ListModel(ListViewControl* control, QObject* parent)
+    : QAbstractTableModel(parent), control(control) {}
 
 void ListModel::Detach() {
     beginResetModel();
-    state = nullptr;
+    control = nullptr;
     endResetModel();
 }
 
 int ListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !state ? 0 : state->ModelRowCount();
+    return parent.isValid() || !control ? 0 : control->ModelRowCount();
 }
 
 int ListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() || !state ? 0 : state->ModelColumnCount();
+    return parent.isValid() || !control ? 0 : control->ModelColumnCount();
 }
 
 QVariant ListModel::data(const QModelIndex& index, int role) const {
-    if (!state || !index.isValid())
+    if (!control || !index.isValid())
         return {};
-    const ListRow* row = state->RowAt(index.row());
+    const ListRow* row = control->RowAt(index.row());
     if (!row)
         return {};
     switch (role) {
     case Qt::DisplayRole: {
-        const ListCellText text = row->texts.Text(state->SubItemOfColumn(index.column()));
+        const ListCellText text = row->texts.Text(control->SubItemOfColumn(index.column()));
         const auto length = static_cast<qsizetype>(text.size());
         return text.IsWide() ? QString::fromUtf16(text.Wide(), length)
                              : QString::fromLatin1(text.Narrow(), length);
@@ -55,7 +55,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole: {
         if (index.column() != 0 || row->image < 0)
             return {};
-        const HIMAGELIST list = state->ShownImageList();
+        const HIMAGELIST list = control->ShownImageList();
         if (!list)
             return {};
         const int overlay = static_cast<int>((row->state & LVIS_OVERLAYMASK) >> 8);
@@ -65,9 +65,9 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
         return (row->state & LVIS_CUT) ? Ghosted(pixmap) : pixmap;
     }
     case Qt::TextAlignmentRole: {
-        if (state->IconMode())
+        if (control->IconMode())
             return {};
-        const ListColumn* column = state->ColumnAt(index.column());
+        const ListColumn* column = control->ColumnAt(index.column());
         return QVariant::fromValue(AlignmentOfFormat(column ? column->format : HDF_LEFT));
     }
     default:
@@ -76,9 +76,9 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (!state || orientation != Qt::Horizontal)
+    if (!control || orientation != Qt::Horizontal)
         return {};
-    const ListColumn* column = state->ColumnAt(section);
+    const ListColumn* column = control->ColumnAt(section);
     if (!column)
         return {};
     if (role == Qt::DisplayRole)
@@ -91,7 +91,8 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
 Qt::ItemFlags ListModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
+           Qt::ItemNeverHasChildren;
 }
 
 void ListModel::RowChanged(int row) {

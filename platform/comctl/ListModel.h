@@ -1,14 +1,14 @@
 #pragma once
-// Internal to platform/comctl: the Qt model of a list view. It reads ListViewState and holds no
-// data of its own; the state announces its changes through the calls below.
+// Internal to platform/comctl: the Qt model of a list view. It reads ListViewControl and holds no
+// data of its own; the control announces its changes through the calls below.
 
 #include <QAbstractTableModel>
 
-class ListViewState;
+class ListViewControl;
 
 class ListModel : public QAbstractTableModel {
 public:
-    ListModel(ListViewState* state, QObject* parent);
+    ListModel(ListViewControl* control, QObject* parent);
 
     void Detach();
 
@@ -29,5 +29,5 @@ public:
     void HeadersChanged(int first, int last);
 
 private:
-    ListViewState* state;
+    ListViewControl* control;
 };

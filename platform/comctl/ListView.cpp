@@ -1,5 +1,5 @@
 // The list-view control: the window class and the handling of its messages and input on
-// ListViewState, shown through ListTreeView (report view) and ListIconView (the icon views) over
+// ListViewControl, shown through ListTreeView (report view) and ListIconView (the icon views) over
 // ListModel.
 
 #include "platform/comctl/ListView.h"
@@ -11,7 +11,7 @@
 #include "platform/comctl/CommonControls.h"
 #include "platform/comctl/ControlAccessibility.h"
 #include "platform/comctl/ControlClasses.h"
-#include "platform/comctl/ListViewState.h"
+#include "platform/comctl/ListViewControl.h"
 #include "platform/comctl/ListWidgets.h"
 #include "platform/comctl/ViewSupport.h"
 #include "platform/win/WindowWidgets.h"
@@ -26,7 +26,7 @@ int IntOf(WPARAM wParam) {
 
 // ---- Input --------------------------------------------------------------------------------
 
-LRESULT ListViewState::SendActivation(UINT code, LPARAM point, WPARAM keys) {
+LRESULT ListViewControl::SendActivation(UINT code, LPARAM point, WPARAM keys) {
     NMITEMACTIVATE activation{};
     LVHITTESTINFO hit{};
     hit.pt = {GET_X_LPARAM(point), GET_Y_LPARAM(point)};
@@ -43,7 +43,7 @@ LRESULT ListViewState::SendActivation(UINT code, LPARAM point, WPARAM keys) {
     return SendNotification(window, code, &activation.hdr);
 }
 
-LRESULT ListViewState::KeyDown(WPARAM key, LPARAM lParam) {
+LRESULT ListViewControl::KeyDown(WPARAM key, LPARAM lParam) {
     const LifetimeGuard token(*this);
     NMLVKEYDOWN keyDown{};
     keyDown.wVKey = static_cast<WORD>(key);
@@ -55,7 +55,7 @@ LRESULT ListViewState::KeyDown(WPARAM key, LPARAM lParam) {
         SendNotification(window, NM_RETURN, &enter);
         return 0;
     }
-    FlushPendingReset();
+    batch->End();
     if (keyboard.KeyDown(key, ActiveView(), !IconMode()))
         return 0;
     return DefWindowProcW(window, WM_KEYDOWN, key, lParam);
@@ -63,7 +63,7 @@ LRESULT ListViewState::KeyDown(WPARAM key, LPARAM lParam) {
 
 // ---- Messages -----------------------------------------------------------------------------
 
-LRESULT ListViewState::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ListViewControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     // A fill sends these for every row; they skip the long switch below.
     switch (message) {
     case LVM_SETITEMTEXTW:
@@ -71,13 +71,13 @@ LRESULT ListViewState::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_INSERTITEMW:
         return InsertItem(reinterpret_cast<const LVITEMW*>(lParam));
     case LVM_GETITEMCOUNT:
-        return static_cast<LRESULT>(rows.size());
+        return static_cast<LRESULT>(items.size());
     default:
         return HandleOther(message, wParam, lParam);
     }
 }
 
-LRESULT ListViewState::HandleOther(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ListViewControl::HandleOther(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: {
         headerWindow = CreateViewHeader(window, tree->header(), this);
@@ -99,7 +99,7 @@ LRESULT ListViewState::HandleOther(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETREDRAW: {
         const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
         if (wParam)
-            FlushPendingReset();
+            batch->End();
         return result;
     }
     case WM_STYLECHANGED:
@@ -109,7 +109,7 @@ LRESULT ListViewState::HandleOther(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
         return KeyDown(wParam, lParam);
     case WM_CHAR:
-        FlushPendingReset();
+        batch->End();
         if (keyboard.Char(wParam, ActiveView()))
             return 0;
         return DefWindowProcW(window, message, wParam, lParam);
@@ -153,10 +153,14 @@ LRESULT ListViewState::HandleOther(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case LVM_SETITEMW:
         return SetItem(reinterpret_cast<const LVITEMW*>(lParam));
-    case LVM_GETITEMW:
-        return GetItem(reinterpret_cast<LVITEMW*>(lParam));
-    case LVM_GETITEMTEXTW:
-        return GetItemText(IntOf(wParam), reinterpret_cast<LVITEMW*>(lParam));
+    case LVM_GETITEMW: {
+        auto* item = reinterpret_cast<LVITEMW*>(lParam);
+        return item && items.Read(*item);
+    }
+    case LVM_GETITEMTEXTW: {
+        auto* item = reinterpret_cast<LVITEMW*>(lParam);
+        return item ? items.ReadText(IntOf(wParam), *item) : 0;
+    }
     case LVM_SETITEMSTATE:
         return SetItemState(IntOf(wParam), reinterpret_cast<const LVITEMW*>(lParam));
     case LVM_GETITEMSTATE: {
@@ -164,9 +168,9 @@ LRESULT ListViewState::HandleOther(UINT message, WPARAM wParam, LPARAM lParam) {
         return row ? static_cast<LRESULT>(row->state & static_cast<UINT>(lParam)) : 0;
     }
     case LVM_GETNEXTITEM:
-        return GetNextItem(IntOf(wParam), LOWORD(lParam));
+        return items.Next(IntOf(wParam), LOWORD(lParam));
     case LVM_GETSELECTEDCOUNT:
-        return selectedCount;
+        return items.SelectedCount();
     case LVM_DELETEITEM:
         return DeleteItem(IntOf(wParam));
     case LVM_DELETEALLITEMS:
@@ -175,12 +179,14 @@ LRESULT ListViewState::HandleOther(UINT message, WPARAM wParam, LPARAM lParam) {
         return InsertColumn(IntOf(wParam), reinterpret_cast<const LVCOLUMNW*>(lParam));
     case LVM_DELETECOLUMN:
         return DeleteColumn(IntOf(wParam));
-    case LVM_GETCOLUMNW:
-        return GetColumn(IntOf(wParam), reinterpret_cast<LVCOLUMNW*>(lParam));
+    case LVM_GETCOLUMNW: {
+        auto* info = reinterpret_cast<LVCOLUMNW*>(lParam);
+        return info && columns.Read(IntOf(wParam), *info);
+    }
     case LVM_SETCOLUMNW:
         return SetColumn(IntOf(wParam), reinterpret_cast<const LVCOLUMNW*>(lParam));
     case LVM_GETCOLUMNWIDTH:
-        return ColumnWidth(IntOf(wParam));
+        return columns.WidthOf(IntOf(wParam));
     case LVM_SETCOLUMNWIDTH:
         return SetColumnWidth(IntOf(wParam), static_cast<SHORT>(LOWORD(lParam)));
     case LVM_GETHEADER:
@@ -206,12 +212,12 @@ LRESULT ListViewState::HandleOther(UINT message, WPARAM wParam, LPARAM lParam) {
         ActiveView()->viewport()->update();
         return TRUE;
     case LVM_GETTOPINDEX: {
-        FlushPendingReset();
+        batch->End();
         const QModelIndex top = ActiveView()->indexAt(QPoint(1, 1));
         return top.isValid() ? top.row() : 0;
     }
     case LVM_GETCOUNTPERPAGE: {
-        FlushPendingReset();
+        batch->End();
         const int rowHeight = std::max(1, tree->sizeHintForRow(0));
         return std::max(1, ActiveView()->viewport()->height() / rowHeight);
     }
@@ -234,14 +240,14 @@ QWidget* MakeListView(HWND /*window*/, const CREATESTRUCTW& create, QWidget* par
 }
 
 LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* state = ControlStateOf<ListViewState>(window);
+    auto* state = ControlStateOf<ListViewControl>(window);
     if (message == WM_NCCREATE) {
         auto* tree = dynamic_cast<ListTreeView*>(WidgetOfWindow(window));
         if (!tree)
             return FALSE;
         RouteInputThrough(window, tree->viewport());
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        auto* fresh = new ListViewState(window, tree, static_cast<DWORD>(create->style));
+        auto* fresh = new ListViewControl(window, tree, static_cast<DWORD>(create->style));
         SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(fresh));
         return DefWindowProcW(window, message, wParam, lParam);
     }

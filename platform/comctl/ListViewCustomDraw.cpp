@@ -3,12 +3,12 @@
 
 #include <QRect>
 
-#include "platform/comctl/ListViewState.h"
+#include "platform/comctl/ListViewControl.h"
 #include "platform/comctl/ViewSupport.h"
 
 // ---- Custom draw --------------------------------------------------------------------------
 
-void ListViewState::BeginPaintPass(const QRect& area) {
+void ListViewControl::BeginPaintPass(const QRect& area) {
     passRow = -1;
     paintAnswer = 0;
     NMLVCUSTOMDRAW draw{};
@@ -19,7 +19,7 @@ void ListViewState::BeginPaintPass(const QRect& area) {
     paintAnswer = SendNotification(window, NM_CUSTOMDRAW, &draw.nmcd.hdr);
 }
 
-void ListViewState::EndPaintPass(const QRect& area) {
+void ListViewControl::EndPaintPass(const QRect& area) {
     const LRESULT answer = paintAnswer;
     passRow = -1;
     paintAnswer = 0;
@@ -31,7 +31,7 @@ void ListViewState::EndPaintPass(const QRect& area) {
     }
 }
 
-ListCellLook ListViewState::CellLook(int row, int column, bool report) {
+ListCellLook ListViewControl::CellLook(int row, int column, bool report) {
     ListCellLook look;
     const ListRow* shown = RowAt(row);
     if (!(paintAnswer & CDRF_NOTIFYITEMDRAW) || !shown)

@@ -1,94 +1,34 @@
-// The list view's selection and focus: the rows' state bits are the truth, Qt's selection
-// model mirrors them, and the user's changes in Qt come back as state changes with their
-// LVN_ITEMCHANGED notifications.
+// The list view's state changes with their LVN_ITEMCHANGED notifications, shown in Qt's
+// selection model through ListSelectionSync, and the user's changes in Qt coming back as state
+// changes.
 
 #include <QItemSelectionModel>
 
-#include <algorithm>
-
 #include "platform/comctl/ListModel.h"
-#include "platform/comctl/ListViewState.h"
-#include "platform/comctl/ListWidgets.h"
+#include "platform/comctl/ListViewControl.h"
 #include "platform/comctl/ViewSupport.h"
 #include "platform/win/WindowWidgets.h"
 
-// ---- Selection and focus ------------------------------------------------------------------
-
-QModelIndex ListViewState::IndexOf(int row, int column) const {
+QModelIndex ListViewControl::IndexOf(int row, int column) const {
     return model->index(row, column);
 }
 
-void ListViewState::SyncCurrentToQt() {
-    if (resetPending)
-        return;
-    QtSyncScope sync(*this);
-    QItemSelectionModel* selection = tree->selectionModel();
-    const int focused = FocusedRow();
-    if (focused >= 0)
-        selection->setCurrentIndex(IndexOf(focused, 0), QItemSelectionModel::NoUpdate);
-    else
-        selection->clearCurrentIndex();
+void ListViewControl::SyncSelectionToQt() {
+    if (!batch->Open())
+        selection->ShowAll(items, ModelColumnCount());
 }
 
-void ListViewState::SyncSelectionToQt() {
-    if (resetPending)
+void ListViewControl::PushRowToQt(int row, UINT oldState, UINT newState) {
+    if (batch->Open())
         return;
-    QtSyncScope sync(*this);
-    QItemSelectionModel* selectionModel = tree->selectionModel();
-    if (selectedCount == 0) {
-        selectionModel->clearSelection();
-    } else {
-        // Each run of selected rows as one range of whole rows: widening the ranges to rows
-        // (QItemSelectionModel::Rows) merges every range with all before it, which costs the
-        // square of the runs when many rows are selected apart.
-        QItemSelection selection;
-        int runStart = -1;
-        const int count = static_cast<int>(rows.size());
-        const int lastColumn = std::max(0, ModelColumnCount() - 1);
-        for (int row = 0; row <= count; ++row) {
-            const bool selected =
-                row < count && (rows[static_cast<size_t>(row)].state & LVIS_SELECTED);
-            if (selected && runStart < 0)
-                runStart = row;
-            else if (!selected && runStart >= 0) {
-                selection.select(IndexOf(runStart, 0), IndexOf(row - 1, lastColumn));
-                runStart = -1;
-            }
-        }
-        selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
-    }
-    SyncCurrentToQt();
-}
-
-void ListViewState::PushRowToQt(int row, UINT oldState, UINT newState) {
-    if (resetPending)
-        return;
-    QtSyncScope sync(*this);
-    const UINT changed = oldState ^ newState;
-    QItemSelectionModel* selection = tree->selectionModel();
-    if (changed & LVIS_SELECTED)
-        selection->select(IndexOf(row, 0),
-                          ((newState & LVIS_SELECTED) ? QItemSelectionModel::Select
-                                                      : QItemSelectionModel::Deselect) |
-                              QItemSelectionModel::Rows);
-    if (changed & LVIS_FOCUSED) {
-        if (newState & LVIS_FOCUSED)
-            selection->setCurrentIndex(IndexOf(row, 0), QItemSelectionModel::NoUpdate);
-        else if (selection->currentIndex().row() == row)
-            selection->clearCurrentIndex();
-    }
-    if (changed & (LVIS_CUT | LVIS_OVERLAYMASK))
+    selection->ShowRow(row, oldState, newState);
+    if ((oldState ^ newState) & (LVIS_CUT | LVIS_OVERLAYMASK)) {
+        const ListSelectionSync::Echo echo(*selection);
         model->RowChanged(row);
+    }
 }
 
-int ListViewState::FocusedRow() const {
-    for (size_t row = 0; row < rows.size(); ++row)
-        if (rows[row].state & LVIS_FOCUSED)
-            return static_cast<int>(row);
-    return -1;
-}
-
-bool ListViewState::NotifyItemChanged(int row, UINT oldState, UINT newState) {
+bool ListViewControl::NotifyItemChanged(int row, UINT oldState, UINT newState) {
     const LifetimeGuard token(*this);
     NMLISTVIEW change{};
     change.iItem = row;
@@ -101,43 +41,39 @@ bool ListViewState::NotifyItemChanged(int row, UINT oldState, UINT newState) {
     return Alive(token);
 }
 
-bool ListViewState::ChangeState(int row, UINT state, UINT mask, bool toQt) {
-    if (!RowAt(row))
+bool ListViewControl::ChangeState(int row, UINT state, UINT mask, bool toQt) {
+    const ListRow* changed = RowAt(row);
+    if (!changed)
         return true;
-    ListRow& changed = rows[static_cast<size_t>(row)];
-    const UINT oldState = changed.state;
+    const UINT oldState = changed->state;
     const UINT newState = (oldState & ~mask) | (state & mask);
     if (oldState == newState)
         return true;
-    if (Batching())
-        EnsurePendingReset();
-    changed.state = newState;
-    if ((oldState ^ newState) & LVIS_SELECTED)
-        selectedCount += (newState & LVIS_SELECTED) ? 1 : -1;
-    if (newState & LVIS_SELECTED)
-        NoteSelected(static_cast<size_t>(row));
+    if (batch->Batching())
+        batch->Begin();
+    items.SetState(static_cast<size_t>(row), newState);
     if (toQt)
         PushRowToQt(row, oldState, newState);
     return NotifyItemChanged(row, oldState, newState);
 }
 
-bool ListViewState::ClearOtherStates(int keep, UINT mask) {
-    if ((mask & LVIS_SELECTED) && selectedCount == 0)
+bool ListViewControl::ClearOtherStates(int keep, UINT mask) {
+    if ((mask & LVIS_SELECTED) && items.SelectedCount() == 0)
         mask &= ~LVIS_SELECTED;
     if (!mask)
         return true;
     const LifetimeGuard token(*this);
-    for (size_t row = 0; row < rows.size(); ++row)
-        if (static_cast<int>(row) != keep && (rows[row].state & mask)) {
+    for (size_t row = 0; row < items.size(); ++row)
+        if (static_cast<int>(row) != keep && (items[row].state & mask)) {
             if (!ChangeState(static_cast<int>(row), 0, mask, true))
                 return false;
         }
     return Alive(token);
 }
 
-void ListViewState::QtSelectionChanged(const QItemSelection& selected,
-                                       const QItemSelection& deselected) {
-    if (qtSyncDepth > 0 || resetPending)
+void ListViewControl::QtSelectionChanged(const QItemSelection& selected,
+                                         const QItemSelection& deselected) {
+    if (selection->Echoing() || batch->Open())
         return;
     ScopedQtDispatch dispatch;
     const LifetimeGuard token(*this);
@@ -155,8 +91,9 @@ void ListViewState::QtSelectionChanged(const QItemSelection& selected,
         apply(selected, LVIS_SELECTED);
 }
 
-void ListViewState::QtCurrentChanged(const QModelIndex& current, const QModelIndex& /*previous*/) {
-    if (qtSyncDepth > 0 || resetPending)
+void ListViewControl::QtCurrentChanged(const QModelIndex& current,
+                                       const QModelIndex& /*previous*/) {
+    if (selection->Echoing() || batch->Open())
         return;
     ScopedQtDispatch dispatch;
     const int row = current.isValid() ? current.row() : -1;

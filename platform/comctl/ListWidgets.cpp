@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPaintEvent>
 
-#include "platform/comctl/ListViewState.h"
+#include "platform/comctl/CutTextTips.h"
+#include "platform/comctl/ListViewControl.h"
+#include "platform/comctl/ListViewDrag.h"
 #include "platform/win/WindowWidgets.h"
 
 namespace {
@@ -15,18 +18,18 @@ QColor ColourOf(COLORREF colour) {
 
 // Custom drawing may send messages: the paint pass counts as Qt dispatch.
 template <typename View, typename Paint>
-void PaintWithCustomDraw(View* view, ListViewState* state, QPaintEvent* event, Paint paint) {
-    if (!state) {
+void PaintWithCustomDraw(View* view, ListViewControl* control, QPaintEvent* event, Paint paint) {
+    if (!control) {
         paint(event);
         return;
     }
     ScopedQtDispatch dispatch;
     const QRect area = view->viewport()->rect();
-    state->BeginPaintPass(area);
+    control->BeginPaintPass(area);
     paint(event);
-    // The pass may have ended the window; the view then no longer names a state.
-    if (view->state)
-        view->state->EndPaintPass(area);
+    // The pass may have ended the window; the view then no longer names a control.
+    if (view->control)
+        view->control->EndPaintPass(area);
 }
 
 } // namespace
@@ -41,6 +44,7 @@ ListTreeView::ListTreeView(QWidget* parent) : FocusShowingView<QTreeView>(parent
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
+    setDragEnabled(true);
     header()->setSectionsClickable(true);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
@@ -48,7 +52,11 @@ ListTreeView::ListTreeView(QWidget* parent) : FocusShowingView<QTreeView>(parent
 }
 
 void ListTreeView::paintEvent(QPaintEvent* event) {
-    PaintWithCustomDraw(this, state, event, [this](QPaintEvent* e) { QTreeView::paintEvent(e); });
+    PaintWithCustomDraw(this, control, event, [this](QPaintEvent* e) { QTreeView::paintEvent(e); });
+}
+
+void ListTreeView::startDrag(Qt::DropActions /*supportedActions*/) {
+    SendBeginDrag(this, control);
 }
 
 void ListTreeView::resizeEvent(QResizeEvent* event) {
@@ -70,17 +78,17 @@ ListIconView::ListIconView(QWidget* parent) : FocusShowingView<QListView>(parent
 }
 
 void ListIconView::paintEvent(QPaintEvent* event) {
-    PaintWithCustomDraw(this, state, event, [this](QPaintEvent* e) { QListView::paintEvent(e); });
+    PaintWithCustomDraw(this, control, event, [this](QPaintEvent* e) { QListView::paintEvent(e); });
 }
 
-ListDelegate::ListDelegate(ListViewState* state, QObject* parent)
-    : QStyledItemDelegate(parent), state(state) {}
+ListDelegate::ListDelegate(ListViewControl* control, QObject* parent)
+    : QStyledItemDelegate(parent), control(control) {}
 
 void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
     const bool report = qobject_cast<const QTreeView*>(option.widget) != nullptr;
     const ListCellLook look =
-        state ? state->CellLook(index.row(), index.column(), report) : ListCellLook{};
+        control ? control->CellLook(index.row(), index.column(), report) : ListCellLook{};
     if (look.skip)
         return;
     QStyleOptionViewItem cell(option);
@@ -97,4 +105,13 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+}
+
+bool ListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                             const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || !view)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    return ShowTipForCutText(event, view, cell, index);
 }

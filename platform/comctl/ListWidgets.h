@@ -2,6 +2,8 @@
 // Internal to platform/comctl: the Qt widgets of a list view. The tree view shows report view
 // and is the window's widget; the icon view lies over it in the icon, small-icon and list views.
 // Both paint through ListDelegate, which asks the parent for custom drawing per row and cell.
+// In report view a press on a row that becomes a drag is the parent's to run (LVN_BEGINDRAG,
+// ListViewDrag.h).
 
 #include <QListView>
 #include <QStyledItemDelegate>
@@ -9,13 +11,13 @@
 
 #include "platform/comctl/ViewFocusLook.h"
 
-class ListViewState;
+class ListViewControl;
 
 class ListTreeView : public FocusShowingView<QTreeView> {
 public:
     explicit ListTreeView(QWidget* parent);
 
-    ListViewState* state = nullptr;
+    ListViewControl* control = nullptr;
     // The view that lies over this one, or null.
     QWidget* overlay = nullptr;
 
@@ -25,13 +27,14 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 };
 
 class ListIconView : public FocusShowingView<QListView> {
 public:
     explicit ListIconView(QWidget* parent);
 
-    ListViewState* state = nullptr;
+    ListViewControl* control = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -39,10 +42,13 @@ protected:
 
 class ListDelegate : public QStyledItemDelegate {
 public:
-    ListDelegate(ListViewState* state, QObject* parent);
+    ListDelegate(ListViewControl* control, QObject* parent);
 
-    ListViewState* state;
+    ListViewControl* control;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // Tips show the cells' cut texts (CutTextTips.h).
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 };

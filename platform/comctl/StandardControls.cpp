@@ -9,6 +9,7 @@
 #include "platform/comctl/Header.h"
 #include "platform/comctl/ListView.h"
 #include "platform/comctl/TreeView.h"
+#include "platform/win/WideText.h"
 #include "platform/win/WindowWidgets.h"
 
 void EnsureStandardControlClasses() {

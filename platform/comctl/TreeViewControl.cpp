@@ -8,6 +8,7 @@
 #include "platform/comctl/StableSort.h"
 #include "platform/comctl/ViewSupport.h"
 #include "platform/win/ImageListQt.h"
+#include "platform/win/WideText.h"
 #include "platform/win/WindowWidgets.h"
 
 namespace {

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QStyledItemDelegate>
 
+#include "platform/comctl/CutTextTips.h"
 #include "platform/win/ControlCodes.h"
 
 namespace {
@@ -15,6 +17,16 @@ public:
 
     void Layout(QStyleOptionViewItem& option, const QModelIndex& index) const {
         initStyleOption(&option, index);
+    }
+
+    // Tips show the items' cut texts (CutTextTips.h).
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip || !view)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QStyleOptionViewItem item(option);
+        Layout(item, index);
+        return ShowTipForCutText(event, view, item, index);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "platform/shellapi/FileSystemFolder.h"
 #include "platform/shellapi/ItemProperties.h"
 #include "platform/shellapi/MountTable.h"
+#include "platform/win/LanguageTables.h"
 
 // A drive by its mount point (its parsing name) or by its name.
 HRESULT CComputerFolder::ParseChildName(const std::string& name, std::string* records) {
@@ -54,7 +55,7 @@ HRESULT CComputerFolder::NameOfChild(const ItemRecord& record, SHGDNF flags, std
 }
 
 HRESULT CComputerFolder::NameOfSelf(SHGDNF flags, std::u16string* name) {
-    *name = (flags & SHGDN_FORPARSING) ? u"computer:///" : u"Computer";
+    *name = (flags & SHGDN_FORPARSING) ? u"computer:///" : TranslateText(u"Computer");
     return S_OK;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/shellapi/ShellApi.h"
 #include "platform/shellapi/TrashFolder.h"
 #include "platform/shellapi/UserDirectories.h"
+#include "platform/win/LanguageTables.h"
 
 namespace {
 
@@ -117,7 +118,8 @@ HRESULT CDesktopFolder::NameOfChild(const ItemRecord& record, SHGDNF flags, std:
 }
 
 HRESULT CDesktopFolder::NameOfSelf(SHGDNF flags, std::u16string* name) {
-    *name = (flags & SHGDN_FORPARSING) ? WideFromFileName(desktopDirectory) : u"Desktop";
+    *name =
+        (flags & SHGDN_FORPARSING) ? WideFromFileName(desktopDirectory) : TranslateText(u"Desktop");
     return S_OK;
 }
 

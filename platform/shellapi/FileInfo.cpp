@@ -3,6 +3,7 @@
 // what the item is, type names and icons come from its name.
 
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/FileSystemAccess.h"
@@ -13,14 +14,18 @@
 #include "platform/shellapi/ShellApi.h"
 #include "platform/shellapi/SystemImageLists.h"
 #include "platform/shellapi/Trash.h"
-#include "platform/win/WindowWidgets.h"
+#include "platform/win/LanguageTables.h"
+#include "platform/win/WideText.h"
 
 namespace {
 
-// Type names of the items that have no MIME type of their own.
-const std::u16string systemFolderTypeName = u"System Folder";
-const std::u16string driveTypeName = u"Drive";
-const std::u16string removableDriveTypeName = u"Removable Drive";
+// Type names of the items that have no MIME type of their own, in the user's language. Each
+// text keeps one string per thread, as callers hold on to the name they get.
+const std::u16string& PlatformTypeName(LPCWSTR english) {
+    thread_local std::unordered_map<LPCWSTR, std::u16string> names;
+    const LPCWSTR text = TranslateText(english);
+    return names.try_emplace(text, text).first->second;
+}
 
 const char* SpecialMimeType(const ItemRecord& record) {
     if (record.Has(ItemFlag::BrokenLink))
@@ -42,16 +47,16 @@ const char* SpecialMimeType(const ItemRecord& record) {
 
 const std::u16string& TypeNameOf(const ResolvedItem& item) {
     if (item.isDesktop)
-        return systemFolderTypeName;
+        return PlatformTypeName(u"System Folder");
     const ItemRecord& record = item.record;
     switch (record.kind) {
     case ItemKind::Home:
         return FolderTypeName();
     case ItemKind::Computer:
     case ItemKind::Trash:
-        return systemFolderTypeName;
+        return PlatformTypeName(u"System Folder");
     case ItemKind::Drive:
-        return record.Has(ItemFlag::Removable) ? removableDriveTypeName : driveTypeName;
+        return PlatformTypeName(record.Has(ItemFlag::Removable) ? u"Removable Drive" : u"Drive");
     case ItemKind::Entry:
     case ItemKind::TrashEntry:
         break;
@@ -117,7 +122,7 @@ const std::u16string& DisplayNameOf(const ResolvedItem& item) {
     thread_local std::u16string name;
     name.clear();
     if (item.isDesktop) {
-        name = u"Desktop";
+        name = TranslateText(u"Desktop");
     } else if (item.record.kind == ItemKind::Entry || item.record.kind == ItemKind::TrashEntry ||
                item.record.kind == ItemKind::Drive) {
         AppendWideFromFileName(&name, item.record.name);

@@ -12,6 +12,7 @@
 #include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/FormatSupport.h"
 #include "platform/shellapi/SystemImageLists.h"
+#include "platform/win/LanguageTables.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ std::u16string FolderTypeNameOfMimeData() {
     const QString comment = mime.isValid() ? mime.comment() : QString();
     if (comment.isEmpty() || comment == mime.name() ||
         comment.compare(QLatin1String("folder"), Qt::CaseInsensitive) == 0)
-        return u"Folder";
+        return TranslateText(u"Folder");
     return WideOf(comment);
 }
 

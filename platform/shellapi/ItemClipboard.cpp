@@ -11,22 +11,32 @@ std::string FileUriOf(std::string_view path) {
     return "file://" + EncodeTrashInfoPath(path);
 }
 
-void PutLocationsOnClipboard(const std::vector<std::string>& paths) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        return;
+QString LocationsText(const std::vector<std::string>& paths) {
     std::u16string text;
-    QByteArray uris;
     for (const std::string& path : paths) {
         if (!text.empty())
             text += u'\n';
         AppendWideFromFileName(&text, path);
+    }
+    return QString::fromStdU16String(text);
+}
+
+QByteArray LocationsUriList(const std::vector<std::string>& paths) {
+    QByteArray uris;
+    for (const std::string& path : paths) {
         // RFC 2483: one URI a line, each line ended by CR LF.
         uris += QByteArray::fromStdString(FileUriOf(path));
         uris += "\r\n";
     }
+    return uris;
+}
+
+void PutLocationsOnClipboard(const std::vector<std::string>& paths) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
     auto* data = new QMimeData;
-    data->setText(QString::fromStdU16String(text));
-    data->setData(QStringLiteral("text/uri-list"), uris);
+    data->setText(LocationsText(paths));
+    data->setData(QStringLiteral("text/uri-list"), LocationsUriList(paths));
     clipboard->setMimeData(data, QClipboard::Clipboard);
 }

@@ -13,6 +13,7 @@
 #include "platform/shellapi/Trash.h"
 #include "platform/shellapi/TrashWriter.h"
 #include "platform/shellapi/UserDirectories.h"
+#include "platform/win/LanguageTables.h"
 #include "platform/win/MenuApi.h"
 
 namespace {
@@ -128,7 +129,8 @@ HRESULT CItemContextMenu::QueryContextMenu(HMENU menu, UINT indexMenu, UINT idCm
             InsertMenuW(menu, position, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr))
             ++position;
         separatorDue = false;
-        if (InsertMenuW(menu, position, MF_BYPOSITION | MF_STRING, id, verbs[verb].text)) {
+        if (InsertMenuW(menu, position, MF_BYPOSITION | MF_STRING, id,
+                        TranslateText(verbs[verb].text))) {
             ++position;
             used = verb + 1;
         }
@@ -205,34 +207,36 @@ HRESULT CItemContextMenu::RunMoveToTrash() const {
 
 HRESULT CItemContextMenu::RunProperties(HWND dialogOwner) const {
     std::vector<PropertyLine> lines;
-    std::u16string title = u"Properties";
+    std::u16string title = TranslateText(u"Properties");
     if (subjects.size() == 1) {
         const ResolvedItem item = subjects.front().Resolve();
-        const std::u16string name = item.isDesktop ? u"Desktop" : NormalNameOf(item.record);
-        title = name + u" Properties";
-        lines.push_back({u"Name:", name});
-        lines.push_back({u"Type:", ItemTypeName(item)});
+        const std::u16string name =
+            item.isDesktop ? TranslateText(u"Desktop") : NormalNameOf(item.record);
+        title = TranslateFormat(u"%1 Properties", name);
+        lines.push_back({TranslateText(u"Name:"), name});
+        lines.push_back({TranslateText(u"Type:"), ItemTypeName(item)});
         std::optional<std::string> statusPath = PathOfSubject(item);
         if (item.record.kind == ItemKind::TrashEntry && !item.isDesktop) {
             const std::string directory(item.record.trashDirectory);
             const std::string fileName(item.record.trashFileName);
             const std::string original = OriginalPathOf(directory, fileName);
-            lines.push_back({u"Original Location:", DirectoryOf(original)});
-            lines.push_back({u"Deleted:", PropertyDeletionDateText(
-                                              ReadTrashInfo(directory, fileName).deletionDate)});
+            lines.push_back({TranslateText(u"Original Location:"), DirectoryOf(original)});
+            lines.push_back(
+                {TranslateText(u"Deleted:"),
+                 PropertyDeletionDateText(ReadTrashInfo(directory, fileName).deletionDate)});
             statusPath = JoinPath(directory, "files/" + fileName);
         } else if (statusPath) {
             const bool place = item.isDesktop || item.record.kind != ItemKind::Entry;
-            lines.push_back(
-                {u"Location:", place ? WideFromFileName(*statusPath) : DirectoryOf(*statusPath)});
+            lines.push_back({TranslateText(u"Location:"),
+                             place ? WideFromFileName(*statusPath) : DirectoryOf(*statusPath)});
         }
         struct stat status;
         if (statusPath && StatusOf(*statusPath, &status)) {
             if (!S_ISDIR(status.st_mode))
-                lines.push_back(
-                    {u"Size:", PropertySizeText(static_cast<std::uint64_t>(status.st_size))});
-            lines.push_back({u"Modified:", PropertyDateText(status.st_mtim.tv_sec)});
-            lines.push_back({u"Permissions:", PermissionText(status.st_mode)});
+                lines.push_back({TranslateText(u"Size:"),
+                                 PropertySizeText(static_cast<std::uint64_t>(status.st_size))});
+            lines.push_back({TranslateText(u"Modified:"), PropertyDateText(status.st_mtim.tv_sec)});
+            lines.push_back({TranslateText(u"Permissions:"), PermissionText(status.st_mode)});
         }
     } else {
         std::uint64_t total = 0;
@@ -246,8 +250,9 @@ HRESULT CItemContextMenu::RunProperties(HWND dialogOwner) const {
             if (path && StatusOf(*path, &status) && !S_ISDIR(status.st_mode))
                 total += static_cast<std::uint64_t>(status.st_size);
         }
-        lines.push_back({u"Items:", WideFromFileName(std::to_string(subjects.size()))});
-        lines.push_back({u"Total Size:", PropertySizeText(total)});
+        lines.push_back(
+            {TranslateText(u"Items:"), WideFromFileName(std::to_string(subjects.size()))});
+        lines.push_back({TranslateText(u"Total Size:"), PropertySizeText(total)});
     }
     ShowPropertiesDialog(dialogOwner, title, lines);
     return S_OK;

@@ -13,6 +13,7 @@
 #include "platform/shellapi/Shares.h"
 #include "platform/shellapi/Trash.h"
 #include "platform/shellapi/UserDirectories.h"
+#include "platform/win/LanguageTables.h"
 
 namespace {
 
@@ -307,11 +308,11 @@ HRESULT ResolveAbsoluteList(PCIDLIST_ABSOLUTE list, ResolvedItem* item, bool wit
 std::u16string NormalNameOf(const ItemRecord& record) {
     switch (record.kind) {
     case ItemKind::Home:
-        return u"Home";
+        return TranslateText(u"Home");
     case ItemKind::Computer:
-        return u"Computer";
+        return TranslateText(u"Computer");
     case ItemKind::Trash:
-        return u"Trash";
+        return TranslateText(u"Trash");
     default:
         return WideFromName(record.name);
     }

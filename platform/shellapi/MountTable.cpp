@@ -10,9 +10,11 @@
 #include <set>
 #include <sstream>
 
+#include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/FileSystemAccess.h"
 #include "platform/shellapi/NamespaceSources.h"
 #include "platform/shellapi/UserDirectories.h"
+#include "platform/win/LanguageTables.h"
 
 namespace {
 
@@ -326,7 +328,7 @@ std::vector<Drive> ListDrives() {
     std::vector<Drive> drives;
     Drive root;
     root.mountPoint = "/";
-    root.displayName = "File System";
+    root.displayName = FileNameFromWide(TranslateText(u"File System"));
     root.root = true;
     drives.push_back(root);
 

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/shellapi/ShellApi.h"
+#include "platform/win/LanguageTables.h"
 #include "platform/win/WindowWidgets.h"
 
 namespace {
@@ -54,8 +55,9 @@ std::u16string PropertySizeText(std::uint64_t bytes) {
     kilobytes[0] = u'\0';
     StrFormatKBSizeW(static_cast<std::int64_t>(bytes), kilobytes, 255);
     return std::u16string(kilobytes) + u" (" +
-           QLocale().toString(static_cast<qulonglong>(bytes)).toStdU16String() +
-           (bytes == 1 ? u" byte)" : u" bytes)");
+           TranslateFormat(bytes == 1 ? u"%1 byte" : u"%1 bytes",
+                           QLocale().toString(static_cast<qulonglong>(bytes)).toStdU16String()) +
+           u")";
 }
 
 std::u16string PropertyDateText(std::int64_t seconds) {

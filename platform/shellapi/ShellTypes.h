@@ -93,6 +93,10 @@ inline constexpr SHCONTF SHCONTF_FOLDERS = 0x0020;
 inline constexpr SHCONTF SHCONTF_NONFOLDERS = 0x0040;
 inline constexpr SHCONTF SHCONTF_INCLUDEHIDDEN = 0x0080;
 
+// What a drag's items became where they were dropped.
+inline constexpr DWORD DROPEFFECT_NONE = 0;
+inline constexpr DWORD DROPEFFECT_COPY = 1;
+
 using SFGAOF = ULONG;
 inline constexpr SFGAOF SFGAO_CANCOPY = 0x00000001;
 inline constexpr SFGAOF SFGAO_CANMOVE = 0x00000002;

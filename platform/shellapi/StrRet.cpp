@@ -7,7 +7,7 @@
 
 #include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/ShellApi.h"
-#include "platform/win/WindowWidgets.h"
+#include "platform/win/WideText.h"
 
 HRESULT StrRetToBufW(STRRET* name, PCUITEMID_CHILD list, LPWSTR buffer, UINT bufferLength) {
     if (!name)

@@ -4,6 +4,7 @@
 #include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/ItemProperties.h"
 #include "platform/shellapi/Trash.h"
+#include "platform/win/LanguageTables.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ HRESULT CTrashFolder::NameOfChild(const ItemRecord& record, SHGDNF flags, std::u
 }
 
 HRESULT CTrashFolder::NameOfSelf(SHGDNF flags, std::u16string* name) {
-    *name = (flags & SHGDN_FORPARSING) ? u"trash:///" : u"Trash";
+    *name = (flags & SHGDN_FORPARSING) ? u"trash:///" : TranslateText(u"Trash");
     return S_OK;
 }
 

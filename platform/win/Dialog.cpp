@@ -9,6 +9,7 @@
 
 #include "platform/win/DialogApi.h"
 #include "platform/win/DialogUnits.h"
+#include "platform/win/LanguageTables.h"
 #include "platform/win/WindowObject.h"
 
 namespace {
@@ -91,7 +92,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate* dialogTe
     // Shown only after WM_INITDIALOG, with its controls in place.
     const DWORD style = dialogTemplate->style & ~WS_VISIBLE;
     HWND dialog = CreateWindowExW(dialogTemplate->exStyle | WS_EX_CONTROLPARENT, kDialogClassName,
-                                  dialogTemplate->caption, style, CW_USEDEFAULT, 0,
+                                  TranslateText(dialogTemplate->caption), style, CW_USEDEFAULT, 0,
                                   pixelsX(dialogTemplate->cx), pixelsY(dialogTemplate->cy), owner,
                                   nullptr, instance, nullptr);
     WindowObject* object = FindWindowObject(dialog);
@@ -108,7 +109,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate* dialogTe
     SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(procedure));
 
     for (const DialogItemTemplate& item : dialogTemplate->items) {
-        HWND control = CreateWindowExW(item.exStyle, item.className, item.text,
+        HWND control = CreateWindowExW(item.exStyle, item.className, TranslateText(item.text),
                                        item.style | WS_CHILD | WS_VISIBLE, pixelsX(item.x),
                                        pixelsY(item.y), pixelsX(item.cx), pixelsY(item.cy), dialog,
                                        MenuOfId(item.id), instance, nullptr);

@@ -18,7 +18,7 @@ struct DialogItemTemplate {
     short y;
     short cx;
     short cy;
-    DWORD style;   // WS_CHILD | WS_VISIBLE are implied
+    DWORD style; // WS_CHILD | WS_VISIBLE are implied
     DWORD exStyle;
 };
 
@@ -36,9 +36,13 @@ struct DialogTemplate {
     std::vector<DialogItemTemplate> items; // template order, which is also the tab order
 };
 
-// Registers a template under a resource id; the template must outlive its use.
+// Registers a template under a resource id; the template must outlive its use. A dialog made from
+// a template shows its caption and texts in the user's language (platform/win/LanguageTables.h)
+// on the template's own layout.
 void RegisterDialogResource(WORD id, const DialogTemplate* dialogTemplate);
 const DialogTemplate* FindDialogResource(HINSTANCE instance, LPCWSTR name);
+// The registered ids, for the check that every language translates every text.
+std::vector<WORD> DialogResourceIds();
 
 // Modal run: creates the dialog, disables the owner, runs a nested event loop until EndDialog,
 // destroys the dialog, re-enables the owner and returns EndDialog's result (-1 when the dialog

@@ -24,3 +24,10 @@ const DialogTemplate* FindDialogResource(HINSTANCE /*instance*/, LPCWSTR name) {
     auto found = Templates().find(static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name)));
     return found == Templates().end() ? nullptr : found->second;
 }
+
+std::vector<WORD> DialogResourceIds() {
+    std::vector<WORD> ids;
+    for (const auto& [id, dialogTemplate] : Templates())
+        ids.push_back(id);
+    return ids;
+}

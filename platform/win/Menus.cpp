@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/win/MenuApi.h"
+#include "platform/win/WideText.h"
 #include "platform/win/WindowApi.h"
-#include "platform/win/WindowWidgets.h"
 
 namespace {
 

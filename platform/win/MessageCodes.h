@@ -325,3 +325,7 @@ inline constexpr UINT NM_RDBLCLK = NM_FIRST - 6;
 inline constexpr UINT NM_SETFOCUS = NM_FIRST - 7;
 inline constexpr UINT NM_KILLFOCUS = NM_FIRST - 8;
 inline constexpr UINT NM_CUSTOMDRAW = NM_FIRST - 12;
+// A drag of items entering a window that accepts them, and their drop (platform/shellapi
+// ItemDragDrop.h).
+inline constexpr UINT NM_ITEMDRAGENTER = NM_FIRST - 90;
+inline constexpr UINT NM_ITEMDROP = NM_FIRST - 91;

@@ -1,6 +1,7 @@
 #include <map>
 #include <string>
 
+#include "platform/win/LanguageTables.h"
 #include "platform/win/ResourceApi.h"
 #include "platform/win/ResourceRegistry.h"
 #include "platform/win/WindowObject.h"
@@ -40,7 +41,7 @@ void RegisterStringResource(UINT id, LPCWSTR text) {
 
 LPCWSTR FindStringResource(UINT id) {
     auto found = StringResources().find(id);
-    return found == StringResources().end() ? nullptr : found->second.c_str();
+    return found == StringResources().end() ? nullptr : TranslateText(found->second.c_str());
 }
 
 int LoadStringW(HINSTANCE /*instance*/, UINT id, LPWSTR buffer, int bufferLength) {
@@ -52,4 +53,11 @@ int LoadStringW(HINSTANCE /*instance*/, UINT id, LPWSTR buffer, int bufferLength
         return 0;
     }
     return CopyWideText(text, buffer, bufferLength);
+}
+
+std::vector<UINT> StringResourceIds() {
+    std::vector<UINT> ids;
+    for (const auto& [id, text] : StringResources())
+        ids.push_back(id);
+    return ids;
 }

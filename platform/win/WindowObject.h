@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/WideText.h"
 #include "platform/win/WindowApi.h"
 #include "platform/win/WindowHandles.h"
 #include "platform/win/WindowWidgets.h"
@@ -100,6 +101,5 @@ QObject& InputFilter();
 // Qt's focus policy from the window's style: WS_TABSTOP controls by tab and click, others by click.
 void ApplyFocusPolicy(WindowObject& window);
 
-// Text helpers.
-std::u16string WideString(LPCWSTR text);
+// The text as a QString, or an empty one for a null pointer.
 QString QStringOfWide(LPCWSTR text);

@@ -68,9 +68,5 @@ inline LONG_PTR FirstExtraPointer(HWND window) {
 // Whether WM_SETREDRAW FALSE holds the window's drawing.
 bool IsRedrawSuspended(HWND window);
 
-// Copies text into a caller's buffer of bufferLength units, cut to fit and terminated; returns
-// the units copied (0, writing nothing, without a buffer or room).
-int CopyWideText(std::u16string_view text, LPWSTR buffer, int bufferLength);
-
 // Number of live windows (tests check that none is left behind).
 int LiveWindowCount();

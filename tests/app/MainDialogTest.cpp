@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMimeData>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,10 +23,13 @@
 #include "app/Resources.h"
 #include "app/SelRootFolderDlg.h"
 #include "platform/comctl/CommonControls.h"
+#include "platform/shellapi/ItemClipboard.h"
+#include "platform/shellapi/ItemDragDrop.h"
 #include "platform/win/DialogApi.h"
 #include "platform/win/WindowWidgets.h"
 #include "shell/ShellManager.h"
 #include "tests/shellapi/namespace/NamespaceFixture.h"
+#include "tests/support/ItemDrops.h"
 
 namespace {
 
@@ -275,6 +279,186 @@ TEST_F(MainDialogTest, AVirtualFolderLeavesTheListsAndTheButtonsDoNothing) {
         EXPECT_TRUE(RowNames(dialog.projectList).empty());
         EXPECT_EQ(RowNames(dialog.otherList).size(), 4u);
         EXPECT_EQ(SetOf(dialog.projectFiles, folder), Names{});
+    });
+}
+
+// ---- Drag and drop ----------------------------------------------------------------------------
+
+// The dialog's lists as a drag sees them: the start of a drag from a list (as its list view
+// announces it), the URIs a drag offers, and the state both lists and the folder's set show.
+class MainDialogDragTest : public MainDialogTest {
+protected:
+    static void BeginDrag(DialogProbe& dialog, CListCtrl& list) {
+        NMLISTVIEW drag{};
+        drag.hdr.hwndFrom = list.windowHandle;
+        drag.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list.windowHandle));
+        drag.hdr.code = LVN_BEGINDRAG;
+        drag.iItem = list.GetNextItem(-1, LVNI_SELECTED);
+        SendMessageW(dialog.windowHandle, WM_NOTIFY, drag.hdr.idFrom,
+                     reinterpret_cast<LPARAM>(&drag));
+    }
+    // Drags the list's selected rows and lets `hand` play the user's part; the drag's data
+    // lands in `offered`.
+    static DWORD DragFrom(DialogProbe& dialog, CListCtrl& list,
+                          const std::function<DWORD(const QMimeData&)>& hand,
+                          QByteArray* offered = nullptr) {
+        DWORD effect = 0;
+        bool dragged = false;
+        ScopedDragAnswer answer([&](HWND source, const QMimeData& data) {
+            EXPECT_EQ(source, list.windowHandle);
+            dragged = true;
+            if (offered)
+                *offered = data.data(QStringLiteral("text/uri-list"));
+            effect = hand(data);
+            return effect;
+        });
+        BeginDrag(dialog, list);
+        EXPECT_TRUE(dragged) << "no drag began";
+        return effect;
+    }
+    static std::function<DWORD(const QMimeData&)> DropOn(CListCtrl& target, bool leave = false) {
+        return [&target, leave](const QMimeData& data) -> DWORD {
+            return PlayDrop(target.windowHandle, data, leave).taken ? DROPEFFECT_COPY
+                                                                    : DROPEFFECT_NONE;
+        };
+    }
+    struct Shown {
+        Names left, right, leftSelected, rightSelected, set;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown ShownBy(DialogProbe& dialog) {
+        return {RowNames(dialog.projectList), RowNames(dialog.otherList),
+                SelectedNames(dialog.projectList), SelectedNames(dialog.otherList),
+                SetOf(dialog.projectFiles, folder)};
+    }
+    std::string UriOf(const std::string& name) const { return FileUriOf(folder + "/" + name); }
+};
+
+TEST_F(MainDialogDragTest, RowsDroppedOnTheOtherListMoveAsItsButtonMovesThem) {
+    RunDialog([&](DialogProbe& dialog) {
+        Select(dialog, folder);
+        SelectRows(dialog.otherList, {0, 2});
+        EXPECT_EQ(DragFrom(dialog, dialog.otherList, DropOn(dialog.projectList)), DROPEFFECT_COPY);
+        EXPECT_EQ(RowNames(dialog.projectList), (Names{u"alpha.txt", u"delta.txt"}));
+        EXPECT_EQ(SelectedNames(dialog.projectList), (Names{u"alpha.txt", u"delta.txt"}));
+        EXPECT_EQ(RowNames(dialog.otherList), (Names{u"beta.txt", u"gamma.txt"}));
+        EXPECT_TRUE(SelectedNames(dialog.otherList).empty());
+        EXPECT_EQ(SetOf(dialog.projectFiles, folder), (Names{u"alpha.txt", u"delta.txt"}));
+
+        // The moved rows come in selected: dragging them back returns both.
+        EXPECT_EQ(DragFrom(dialog, dialog.projectList, DropOn(dialog.otherList)), DROPEFFECT_COPY);
+        EXPECT_TRUE(RowNames(dialog.projectList).empty());
+        EXPECT_EQ(RowNames(dialog.otherList),
+                  (Names{u"alpha.txt", u"beta.txt", u"delta.txt", u"gamma.txt"}));
+        EXPECT_EQ(SelectedNames(dialog.otherList), (Names{u"alpha.txt", u"delta.txt"}));
+        EXPECT_EQ(SetOf(dialog.projectFiles, folder), Names{});
+    });
+}
+
+TEST_F(MainDialogDragTest, ADragOffersTheRowsPathsAsCopyLocationWritesThem) {
+    const std::string odd = "caf\xe9 50%.txt"; // not UTF-8, and a percent sign
+    WriteFixtureFile(folder + "/" + odd);
+    RunDialog([&](DialogProbe& dialog) {
+        Select(dialog, folder);
+        const Names right = RowNames(dialog.otherList);
+        ASSERT_EQ(right.size(), 5u);
+        ASSERT_EQ(right[2], Wide(odd));
+        SelectRows(dialog.otherList, {0, 2});
+        QByteArray offered;
+        QString text;
+        DragFrom(
+            dialog, dialog.otherList,
+            [&](const QMimeData& data) {
+                text = data.text();
+                return DROPEFFECT_COPY; // another program took it
+            },
+            &offered);
+        EXPECT_EQ(offered.toStdString(), UriOf("alpha.txt") + "\r\n" + UriOf(odd) + "\r\n");
+        EXPECT_TRUE(offered.contains("/caf%E9%2050%25.txt\r\n")) << offered.toStdString();
+        EXPECT_EQ(text.toStdU16String(),
+                  Wide(folder + "/alpha.txt") + u"\n" + Wide(folder + "/" + odd));
+        // Nothing in the dialog changes.
+        EXPECT_EQ(RowNames(dialog.otherList), right);
+        EXPECT_EQ(SelectedNames(dialog.otherList), (Names{u"alpha.txt", Wide(odd)}));
+        EXPECT_TRUE(RowNames(dialog.projectList).empty());
+        EXPECT_EQ(SetOf(dialog.projectFiles, folder), Names{});
+    });
+}
+
+TEST_F(MainDialogDragTest, DropsThatMoveNothingRefuseAndChangeNothing) {
+    RunDialog([&](DialogProbe& dialog) {
+        Select(dialog, folder);
+        SelectRows(dialog.otherList, {1});
+        Press(dialog, IDC_ADD_TO_PROJECT); // beta.txt on the left
+        SelectRows(dialog.otherList, {0, 2});
+        const Shown before = ShownBy(dialog);
+        struct Case {
+            const char* what;
+            HWND target;
+            bool leave;
+        };
+        for (const Case& each :
+             {Case{"its own list", dialog.otherList.windowHandle, false},
+              Case{"outside both lists", dialog.folderTree.windowHandle, false},
+              Case{"Escape over the other list", dialog.projectList.windowHandle, true}}) {
+            bool entered = false;
+            EXPECT_EQ(DragFrom(dialog, dialog.otherList,
+                               [&](const QMimeData& data) -> DWORD {
+                                   const DropOutcome outcome =
+                                       PlayDrop(each.target, data, each.leave);
+                                   entered = outcome.entered;
+                                   return outcome.taken ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+                               }),
+                      DROPEFFECT_NONE)
+                << each.what;
+            EXPECT_EQ(entered, each.leave) << each.what << ": what the pointer shows";
+            EXPECT_TRUE(ShownBy(dialog) == before) << each.what;
+        }
+    });
+}
+
+TEST_F(MainDialogDragTest, AnotherProgramsFilesOfTheShownFolderMoveAndTheRestIsIgnored) {
+    const std::string odd = "caf\xe9.txt";
+    WriteFixtureFile(folder + "/" + odd);
+    RunDialog([&](DialogProbe& dialog) {
+        Select(dialog, folder);
+        SelectRows(dialog.otherList, {0});
+        const std::unique_ptr<QMimeData> mixed = UriListData({
+            UriOf("beta.txt"),
+            "# a comment line",
+            FileUriOf(other + "/other.txt"),                    // another folder's file
+            UriOf("a sub-folder"),                              // a folder
+            UriOf("missing.txt"),                               // no such file
+            "https://example.org/gamma.txt",                    // no file
+            "file://elsewhere.example" + folder + "/gamma.txt", // another host
+            "file://localhost" + folder + "/caf%e9.txt",
+        });
+        const DropOutcome added = PlayDrop(dialog.projectList.windowHandle, *mixed);
+        EXPECT_TRUE(added.entered);
+        EXPECT_TRUE(added.taken);
+        EXPECT_EQ(RowNames(dialog.projectList), (Names{u"beta.txt", Wide(odd)}));
+        EXPECT_EQ(RowNames(dialog.otherList), (Names{u"alpha.txt", u"delta.txt", u"gamma.txt"}));
+        EXPECT_TRUE(SelectedNames(dialog.otherList).empty()) << "the dropped rows moved";
+        EXPECT_EQ(SetOf(dialog.projectFiles, folder), (Names{u"beta.txt", Wide(odd)}));
+
+        // Onto the right list, the dropped project files leave the project.
+        const std::unique_ptr<QMimeData> back = UriListData({UriOf("beta.txt")});
+        EXPECT_TRUE(PlayDrop(dialog.otherList.windowHandle, *back).taken);
+        EXPECT_EQ(RowNames(dialog.projectList), Names{Wide(odd)});
+        EXPECT_EQ(SetOf(dialog.projectFiles, folder), Names{Wide(odd)});
+
+        // Items that are no files of the shown folder's other list: the pointer says no.
+        const Shown before = ShownBy(dialog);
+        for (const std::vector<std::string>& uris :
+             {std::vector<std::string>{FileUriOf(other + "/other.txt"), UriOf("a sub-folder"),
+                                       "https://example.org/alpha.txt"},
+              std::vector<std::string>{UriOf(odd)}}) { // already a project file
+            const std::unique_ptr<QMimeData> ignored = UriListData(uris);
+            const DropOutcome outcome = PlayDrop(dialog.projectList.windowHandle, *ignored);
+            EXPECT_FALSE(outcome.entered) << uris.front();
+            EXPECT_FALSE(outcome.taken) << uris.front();
+            EXPECT_TRUE(ShownBy(dialog) == before) << uris.front();
+        }
     });
 }
 

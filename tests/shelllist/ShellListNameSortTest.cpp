@@ -145,24 +145,44 @@ TEST_F(ShellListNameSortTest, KeysForGivenRecordsCompareAsTheFolder) {
     EXPECT_EQ(result, 7);
 }
 
-// The folder enumerates in its own name order, so the sort after a fill only checks each row
-// against its neighbour: one comparison less than there are rows.
-TEST_F(ShellListNameSortTest, AFillInNameOrderIsSortedWithOneComparisonPerRow) {
+// A file-system folder lists its items in its own name order, so the rows of a fill stand in the
+// reverse of it, in front of rows that an ascending Name sort left (or of none): the Name sort
+// after it asks the folder itself and reads no key. Every other sort reads a key per row.
+TEST_F(ShellListNameSortTest, TheNameSortAfterAFillOfAFileSystemFolderReadsNoKeys) {
     const std::string root = MakeAwkwardFolder("in-order");
-    ASSERT_EQ(Show(*list, root), S_OK);
-    Folder folder = BindPath(root);
-    ASSERT_TRUE(folder);
-    CountingFolder counting(folder.get());
-    list->DeleteAllItems();
-    ASSERT_EQ(list->FillItems(&counting, list->currentFolderIdList), S_OK);
-    ASSERT_EQ(list->GetItemCount(), entryCount);
-    counting.comparisons = 0;
-    list->SortByColumn(0, TRUE, FALSE);
-    EXPECT_EQ(counting.comparisons, entryCount - 1);
-    const std::vector<const ShellItemInfo*> rows = Rows();
-    EXPECT_EQ(rows, SortedByFolders(rows));
-    list->DeleteAllItems();
-    EXPECT_EQ(counting.references, 0u);
+    const auto count = static_cast<std::size_t>(entryCount);
+    struct Case {
+        const char* name;
+        // Before the fill: the rows already there, and whether a Size sort left them.
+        bool rowsBefore;
+        bool sizeSortedBefore;
+        BOOL ascending;
+        std::size_t keyedRows;
+    };
+    const Case cases[] = {
+        {"a fill of an empty list", false, false, TRUE, 0},
+        {"a fill on top of Name-sorted rows", true, false, TRUE, 0},
+        {"a fill on top of rows sorted by Size", true, true, TRUE, 2 * count},
+        {"a descending sort after a fill", false, false, FALSE, count},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        ASSERT_EQ(Show(*list, root), S_OK);
+        if (!each.rowsBefore)
+            list->DeleteAllItems();
+        else if (each.sizeSortedBefore)
+            list->SortByColumn(1, TRUE, FALSE);
+        ASSERT_EQ(list->FillItems(list->currentFolder, list->currentFolderIdList), S_OK);
+        const std::vector<const ShellItemInfo*> before = Rows();
+        ASSERT_EQ(before.size(), (each.rowsBefore ? 2 : 1) * count);
+        const std::size_t keyedBefore = list->SortKeyedRows();
+        list->SortByColumn(0, each.ascending, FALSE);
+        EXPECT_EQ(list->SortKeyedRows() - keyedBefore, each.keyedRows);
+        std::vector<const ShellItemInfo*> expected = SortedByFolders(before);
+        if (!each.ascending)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(Rows(), expected);
+    }
 }
 
 // Links to folders stand with the folders after a fill.

@@ -178,6 +178,8 @@ void PrepareTestEnvironment() {
     // Names in the code-point order unless a test picks a collation: expected orders must not
     // depend on the locale of the machine that runs the tests.
     SetNameCollationLocale("C");
+    // Texts in the program's English unless a test picks a language.
+    setenv("LANGUAGE", "en", 1);
 }
 
 CaseFoldingFileSystem::CaseFoldingFileSystem(const std::string& path) {

@@ -29,6 +29,7 @@
 #include "platform/win/ImageListQt.h"
 #include "platform/win/WindowWidgets.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TipProbe.h"
 #include "tests/win/WindowTestSupport.h"
 
 namespace {
@@ -817,6 +818,84 @@ TEST_F(ListViewTest, ClicksSelectAsUsersExpect) {
             sawSelect = true;
     EXPECT_TRUE(sawSelect);
     EXPECT_EQ(changes.back().param, 104);
+}
+
+TEST_F(ListViewTest, APressThatTurnsIntoADragTellsTheParentAndKeepsTheSelection) {
+    Fill({u"alpha", u"beta", u"gamma", u"delta", u"epsilon"});
+    Show();
+    QWidget* viewport = Viewport();
+    const auto moveTo = [viewport](QPoint point) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), viewport->mapToGlobal(QPointF(point)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    };
+    const auto dragFrom = [&](int row, int distance) {
+        const QPoint start = RowPoint(row);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 4; ++step)
+            moveTo(start + QPoint(distance * step / 4, 0));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(distance, 0));
+    };
+    // What the parent would drag: the selection as the drag begins.
+    std::vector<std::vector<int>> dragged;
+    onNotify = [&](NMHDR* header) -> std::optional<LRESULT> {
+        if (header->code == LVN_BEGINDRAG)
+            dragged.push_back(Selected());
+        return std::nullopt;
+    };
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, RowPoint(1));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, RowPoint(3));
+    ASSERT_EQ(Selected(), (std::vector<int>{1, 3}));
+
+    // Within the drag distance a press is a click: it selects the pressed row alone.
+    dragFrom(3, QApplication::startDragDistance() - 1);
+    EXPECT_TRUE(NoticesOf(LVN_BEGINDRAG).empty());
+    EXPECT_EQ(Selected(), std::vector<int>{3});
+
+    SetState(1, LVIS_SELECTED, LVIS_SELECTED);
+    dragFrom(3, QApplication::startDragDistance() * 3);
+    std::vector<Notice> drags = NoticesOf(LVN_BEGINDRAG);
+    ASSERT_EQ(drags.size(), 1u);
+    EXPECT_EQ(drags[0].item, 3);
+    EXPECT_EQ(drags[0].param, 103);
+    EXPECT_EQ(dragged.back(), (std::vector<int>{1, 3})) << "a drag of the selected rows";
+
+    // A row that was not selected is selected alone, then dragged.
+    dragFrom(4, QApplication::startDragDistance() * 3);
+    drags = NoticesOf(LVN_BEGINDRAG);
+    ASSERT_EQ(drags.size(), 2u);
+    EXPECT_EQ(drags[1].item, 4);
+    EXPECT_EQ(dragged.back(), std::vector<int>{4});
+}
+
+TEST_F(ListViewTest, ATipShowsTheWholeTextOfExactlyTheCellsThatAreCut) {
+    const std::u16string longName = u"a name far too long for the width of its column.txt";
+    const std::u16string longType = u"Document in a format whose name is long";
+    AddColumn(0, u"Name", 120);
+    AddColumn(1, u"Type", 90);
+    Insert(0, u"short.txt");
+    SetText(0, 1, u"Text");
+    Insert(1, longName);
+    SetText(1, 1, longType);
+    Show();
+    QTreeView* tree = Tree();
+    const auto cellPoint = [tree](int row, int column) {
+        return tree->visualRect(tree->model()->index(row, column)).center();
+    };
+    struct Case {
+        int row;
+        int column;
+        std::u16string tip;
+    };
+    for (const Case& each :
+         {Case{0, 0, u""}, Case{0, 1, u""}, Case{1, 0, longName}, Case{1, 1, longType}})
+        EXPECT_EQ(TipAt(Viewport(), cellPoint(each.row, each.column)).toStdU16String(), each.tip)
+            << "row " << each.row << ", column " << each.column;
+    EXPECT_EQ(TipAt(Viewport(), QPoint(5, Viewport()->height() - 5)), QString()) << "no row";
+
+    // Wide enough, the long name fits and has no tip.
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(360, 0));
+    EXPECT_EQ(TipAt(Viewport(), cellPoint(1, 0)), QString());
 }
 
 TEST_F(ListViewTest, KeysMoveTheSelectionAndTypingFindsARow) {

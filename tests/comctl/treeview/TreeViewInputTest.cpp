@@ -1,9 +1,11 @@
 // Real Qt input on the tree view's viewport and keyboard: every change passes the window
 // procedure and the notifications, and a procedure that eats a message keeps Qt out.
 
+#include <QScrollBar>
 #include <QTest>
 
 #include "tests/comctl/treeview/TreeViewFixture.h"
+#include "tests/support/TipProbe.h"
 
 namespace {
 
@@ -122,6 +124,22 @@ TEST_F(TreeViewInputTest, AClickOnALabelSelectsByMouse) {
     EXPECT_EQ(changed[0].newItem, file);
     EXPECT_EQ(View()->currentIndex().row(), 1);
     EXPECT_EQ(NoticesOf(NM_CLICK).size(), 1u);
+}
+
+TEST_F(TreeViewInputTest, ATipShowsTheWholeTextOfAnItemCutByTheViewsEdge) {
+    const std::u16string longName =
+        u"a folder whose name runs on well past the right edge of the tree view";
+    HTREEITEM cut = Insert(TVI_ROOT, longName, 3);
+    PumpPendingMessages();
+    for (HTREEITEM item : {folder, file, cut}) {
+        const std::u16string tip = item == cut ? longName : u"";
+        EXPECT_EQ(TipAt(Viewport(), LabelPoint(item)).toStdU16String(), tip);
+    }
+    // Scrolled to its end, the long name is cut at the left edge instead.
+    View()->horizontalScrollBar()->setValue(View()->horizontalScrollBar()->maximum());
+    EXPECT_EQ(
+        TipAt(Viewport(), QPoint(Viewport()->width() - 5, LabelPoint(cut).y())).toStdU16String(),
+        longName);
 }
 
 TEST_F(TreeViewInputTest, ADoubleClickTogglesExpansion) {

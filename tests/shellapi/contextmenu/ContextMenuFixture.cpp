@@ -82,7 +82,8 @@ HRESULT ContextMenuTest::Run(IContextMenu* menu, const std::u16string& text) {
     return menu->InvokeCommand(&invoke);
 }
 
-std::vector<PropertyLine> ContextMenuTest::PropertiesOf(IContextMenu* menu, std::u16string* title) {
+std::vector<PropertyLine> ContextMenuTest::PropertiesOf(IContextMenu* menu, std::u16string* title,
+                                                        const std::u16string& command) {
     std::vector<PropertyLine> shown;
     int dialogs = 0;
     SetPropertiesDialogHook(
@@ -92,7 +93,7 @@ std::vector<PropertyLine> ContextMenuTest::PropertiesOf(IContextMenu* menu, std:
             if (title)
                 *title = caption;
         });
-    EXPECT_EQ(Run(menu, u"Properties"), S_OK);
+    EXPECT_EQ(Run(menu, command), S_OK);
     SetPropertiesDialogHook({});
     EXPECT_EQ(dialogs, 1);
     return shown;

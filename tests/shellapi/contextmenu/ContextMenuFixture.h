@@ -29,8 +29,9 @@ protected:
                                                  std::u16string* defaultText = nullptr);
     // Runs the command with that text (from the menu that QueryContextMenu fills).
     static HRESULT Run(IContextMenu* menu, const std::u16string& text);
-    // The lines the Properties command would show, through the dialog hook.
-    std::vector<PropertyLine> PropertiesOf(IContextMenu* menu, std::u16string* title = nullptr);
+    // The lines the Properties command (by its menu text) would show, through the dialog hook.
+    std::vector<PropertyLine> PropertiesOf(IContextMenu* menu, std::u16string* title = nullptr,
+                                           const std::u16string& command = u"Properties");
 
     std::string home;
     std::string desktop;

@@ -283,6 +283,58 @@ TEST_F(ShellContextMenuTest, PropertiesShowTheItemsFacts) {
     EXPECT_EQ(manyLines[1].value, u"5 KB (5,005 bytes)");
 }
 
+Texts LabelsOf(const std::vector<PropertyLine>& lines) {
+    Texts labels;
+    for (const PropertyLine& line : lines)
+        labels.push_back(line.label);
+    return labels;
+}
+
+TEST_F(ShellContextMenuTest, TheMenuAndThePropertiesSpeakTheUsersLanguage) {
+    SetEnvironment("LANGUAGE", "de");
+    IdList notes = ChildNamed(desktopFolder.get(), u"notes.txt");
+    IdList other = ChildNamed(desktopFolder.get(), u"other.txt");
+    IdList computer = ChildNamed(desktopFolder.get(), u"Rechner");
+    ASSERT_TRUE(computer);
+    ContextMenu menu = MenuOf(desktopFolder.get(), {notes.get()});
+    ASSERT_TRUE(menu);
+    std::u16string defaultText;
+    EXPECT_EQ(MenuTexts(menu.get(), CMF_EXPLORE, &defaultText),
+              (Texts{u"Öffnen", u"-", u"Ort kopieren", u"In den Papierkorb verschieben", u"-",
+                     u"Eigenschaften"}));
+    EXPECT_EQ(defaultText, u"Öffnen");
+
+    std::u16string title;
+    const std::vector<PropertyLine> lines = PropertiesOf(menu.get(), &title, u"Eigenschaften");
+    EXPECT_EQ(title, u"Eigenschaften von notes.txt");
+    ASSERT_EQ(LabelsOf(lines),
+              (Texts{u"Name:", u"Typ:", u"Ort:", u"Größe:", u"Geändert:", u"Zugriffsrechte:"}));
+    EXPECT_EQ(lines[3].value, u"5 KB (5,000 Bytes)") << "digits as the locale groups them";
+
+    ContextMenu computerMenu = MenuOf(desktopFolder.get(), {computer.get()});
+    ASSERT_TRUE(computerMenu);
+    const std::vector<PropertyLine> computerLines =
+        PropertiesOf(computerMenu.get(), &title, u"Eigenschaften");
+    EXPECT_EQ(title, u"Eigenschaften von Rechner");
+    ASSERT_GE(computerLines.size(), 2u);
+    EXPECT_EQ(computerLines[1].value, u"Systemordner");
+
+    ContextMenu many = MenuOf(desktopFolder.get(), {notes.get(), other.get()});
+    ASSERT_TRUE(many);
+    EXPECT_EQ(LabelsOf(PropertiesOf(many.get(), &title, u"Eigenschaften")),
+              (Texts{u"Objekte:", u"Gesamtgröße:"}));
+    EXPECT_EQ(title, u"Eigenschaften");
+
+    Folder trashFolder = Child(u"Papierkorb");
+    ASSERT_TRUE(trashFolder);
+    IdList trashed = ChildNamed(trashFolder.get(), u"old.txt");
+    ContextMenu trashedMenu = MenuOf(trashFolder.get(), {trashed.get()});
+    ASSERT_TRUE(trashedMenu);
+    EXPECT_EQ(LabelsOf(PropertiesOf(trashedMenu.get(), nullptr, u"Eigenschaften")),
+              (Texts{u"Name:", u"Typ:", u"Ursprünglicher Ort:", u"Gelöscht:", u"Größe:",
+                     u"Geändert:", u"Zugriffsrechte:"}));
+}
+
 TEST_F(ShellContextMenuTest, PropertiesOfATrashedItemShowWhereItCameFromAndWhen) {
     Folder trashFolder = Child(u"Trash");
     IdList trashed = ChildNamed(trashFolder.get(), u"old.txt");

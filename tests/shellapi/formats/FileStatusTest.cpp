@@ -181,7 +181,7 @@ TEST_F(FileStatusTest, AccessTestAndSameFileQueryFollowTheFileSystem) {
     WriteFixtureFile(file, "x");
     MakeFixtureFolder(sub);
     MakeFixtureFolder(folder + "/SUB");
-    ::symlink("Sub", (folder + "/link").c_str());
+    ASSERT_EQ(::symlink("Sub", (folder + "/link").c_str()), 0);
     // Beyond the kernel's path limit: made one level at a time.
     std::string deep = folder;
     int directory = ::open(folder.c_str(), O_PATH | O_DIRECTORY);

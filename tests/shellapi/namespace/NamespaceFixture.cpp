@@ -9,7 +9,8 @@
 
 void NamespaceTest::SetUp() {
     ReleasedResourcesTest::SetUp();
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "USER"}) {
+    for (const char* name :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "USER", "LANGUAGE", "LANG"}) {
         const char* value = std::getenv(name);
         savedEnvironment.emplace_back(name, value ? value : std::string("\x01unset"));
     }

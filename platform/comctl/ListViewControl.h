@@ -1,24 +1,23 @@
 #pragma once
-// Internal to platform/comctl: the list view's state. Rows, columns and image lists are plain
-// data here; the Qt views show them through ListModel, which only reads this state. Selection
-// and focus live in the rows' state bits; the views' selection model mirrors them.
+// Internal to platform/comctl: one list-view window, the answers to its messages and the Qt
+// views that show it. Its parts, each with its contract in its own header: the rows with their
+// state bits and item records (ListItems, over the row store ListRows), the columns
+// (ListColumnSet), the batching of model resets (ListResetBatch) and the selection shown in Qt
+// (ListSelectionSync). ListModel shows rows and columns to Qt's views and only reads them.
 //
-// Batching: while WM_SETREDRAW FALSE holds the window's drawing, changes send no model signals.
-// The first change begins one model reset and freezes the counts the views see; WM_SETREDRAW
-// TRUE (or a query that needs the views' layout) ends it.
-//
-// The class is defined in four files, as the tree view's parts are: ListView.cpp (the window
-// class, message handling and input, with the keys of its own in ListKeyboard), ListViewState.cpp
-// (the state itself over the row store, ListRows, with columns, image lists, batching, geometry and
-// views), ListViewSelection.cpp (selection and focus kept in step with Qt's selection model) and
-// ListViewCustomDraw.cpp (the custom-draw pass).
+// The class is defined in four files: ListView.cpp (the window class, message handling and
+// input, with the keys of its own in ListKeyboard), ListViewControl.cpp (rows, columns, image
+// lists, geometry and views), ListViewSelection.cpp (state changes with their notifications, and
+// the user's selection coming back from Qt) and ListViewCustomDraw.cpp (the custom-draw pass).
 
-#include <string>
-#include <vector>
+#include <memory>
 
 #include "platform/comctl/Header.h"
+#include "platform/comctl/ListColumnSet.h"
+#include "platform/comctl/ListItems.h"
 #include "platform/comctl/ListKeyboard.h"
-#include "platform/comctl/ListRows.h"
+#include "platform/comctl/ListResetBatch.h"
+#include "platform/comctl/ListSelectionSync.h"
 #include "platform/comctl/ViewRecords.h"
 #include "platform/win/WindowApi.h"
 
@@ -32,14 +31,6 @@ class ListIconView;
 class ListModel;
 class ListDelegate;
 
-struct ListColumn {
-    std::u16string title;
-    int format = HDF_LEFT; // header format: justification and the sort arrow
-    int width = 100;
-    int subItem = 0;
-    LPARAM headerParam = 0;
-};
-
 // What custom drawing decided for one cell.
 struct ListCellLook {
     bool skip = false;
@@ -49,23 +40,23 @@ struct ListCellLook {
     COLORREF back = 0;
 };
 
-class ListViewState final : public HeaderItems {
+class ListViewControl final : public HeaderItems, private ListResetBatch::Client {
 public:
-    ListViewState(HWND window, ListTreeView* tree, DWORD style);
-    ~ListViewState() override;
-    ListViewState(const ListViewState&) = delete;
-    ListViewState& operator=(const ListViewState&) = delete;
+    ListViewControl(HWND window, ListTreeView* tree, DWORD style);
+    ~ListViewControl() override;
+    ListViewControl(const ListViewControl&) = delete;
+    ListViewControl& operator=(const ListViewControl&) = delete;
 
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     // Before the window's state goes: the Qt side stops reading it.
     void Detach();
 
     // For the model and the delegate.
-    int ModelRowCount() const;
-    int ModelColumnCount() const;
-    const ListRow* RowAt(int row) const;
-    const ListColumn* ColumnAt(int column) const;
-    int SubItemOfColumn(int column) const;
+    int ModelRowCount() const { return batch->RowCount(); }
+    int ModelColumnCount() const { return batch->ColumnCount(); }
+    const ListRow* RowAt(int row) const { return items.At(row); }
+    const ListColumn* ColumnAt(int column) const { return columns.At(column); }
+    int SubItemOfColumn(int column) const { return columns.SubItemOf(column); }
     bool IconMode() const;
     HIMAGELIST ShownImageList() const;
     ListCellLook CellLook(int row, int column, bool report);
@@ -85,35 +76,24 @@ public:
     void QtCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
 
 private:
-    // Marks changes that the state makes to Qt's selection model itself, which must not come
-    // back as the user's.
-    class QtSyncScope {
-    public:
-        explicit QtSyncScope(ListViewState& state) : state(state) { ++state.qtSyncDepth; }
-        ~QtSyncScope() { --state.qtSyncDepth; }
-        QtSyncScope(const QtSyncScope&) = delete;
-        QtSyncScope& operator=(const QtSyncScope&) = delete;
-
-    private:
-        ListViewState& state;
-    };
+    // ListResetBatch::Client.
+    int CurrentRowCount() const override { return items.Count(); }
+    int CurrentColumnCount() const override { return columns.ShownCount(); }
+    void EnterModelReset() override;
+    void LeaveModelReset() override;
+    void ModelResetTaken() override;
 
     // Messages.
     LRESULT HandleOther(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT InsertItem(const LVITEMW* item);
     BOOL SetItem(const LVITEMW* item);
-    BOOL GetItem(LVITEMW* item) const;
     BOOL SetItemText(int row, const LVITEMW* item);
-    int GetItemText(int row, LVITEMW* item) const;
     BOOL SetItemState(int row, const LVITEMW* item);
-    int GetNextItem(int start, UINT flags) const;
     BOOL DeleteItem(int row);
     BOOL DeleteAllItems();
     int InsertColumn(int index, const LVCOLUMNW* info);
     BOOL DeleteColumn(int index);
-    BOOL GetColumn(int index, LVCOLUMNW* info) const;
     BOOL SetColumn(int index, const LVCOLUMNW* info);
-    int ColumnWidth(int index) const;
     BOOL SetColumnWidth(int index, int width);
     HIMAGELIST SetImageList(int type, HIMAGELIST list);
     HIMAGELIST ImageList(int type) const;
@@ -129,31 +109,21 @@ private:
     LRESULT SendActivation(UINT code, LPARAM point, WPARAM keys);
     LRESULT KeyDown(WPARAM key, LPARAM lParam);
 
-    // Rows' state: changes the bits, mirrors them to Qt when asked, notifies LVN_ITEMCHANGED.
+    // Rows' state: changes the bits, shows them in Qt when asked, notifies LVN_ITEMCHANGED.
     // False when the window went away during the notification.
     bool ChangeState(int row, UINT state, UINT mask, bool toQt);
     bool NotifyItemChanged(int row, UINT oldState, UINT newState);
     void PushRowToQt(int row, UINT oldState, UINT newState);
     void SyncSelectionToQt();
-    void SyncCurrentToQt();
-    int FocusedRow() const;
     bool ClearOtherStates(int keep, UINT mask);
 
-    // Model batching.
-    bool Batching() const;
-    void EnsurePendingReset();
-    void FlushPendingReset();
-    // Runs a change that the views learn of by one model reset (at once, or when batching ends).
-    template <typename Change>
-    void ResetWith(Change change);
-    void AfterReset();
+    // Model changes, told to the views at once or batched.
     void AllRowsChanged();
+    // A column's header changed, or with the layout its cells.
+    void ColumnChanged(int index, ListColumnSet::Change change);
     void SetCellText(int row, int subItem, LPCWSTR text);
     void ApplyIconSizes();
     void RemoveRow(int row);
-    void NoteSelected(size_t row) { noSelectionBefore = std::min(noSelectionBefore, row); }
-    // Ends the pending reset once control is back in the event loop.
-    void ScheduleFlush();
 
     // Views.
     void ApplyStyle(DWORD newStyle);
@@ -164,26 +134,26 @@ private:
     QRect IconRectOf(const QRect& cell) const;
     void ApplyColumnWidth(int index);
 
-    // Whether the state outlived a call out: a notification's receiver may destroy the window.
-    // Guards live on the stack and end in the reverse order of their making; the state's end
+    // Whether the control outlived a call out: a notification's receiver may destroy the window.
+    // Guards live on the stack and end in the reverse order of their making; the control's end
     // marks every guard still standing.
     class LifetimeGuard {
     public:
-        explicit LifetimeGuard(const ListViewState& state)
-            : state(&state), outer(state.innermostGuard) {
-            state.innermostGuard = this;
+        explicit LifetimeGuard(const ListViewControl& control)
+            : control(&control), outer(control.innermostGuard) {
+            control.innermostGuard = this;
         }
         ~LifetimeGuard() {
-            if (state)
-                state->innermostGuard = outer;
+            if (control)
+                control->innermostGuard = outer;
         }
         LifetimeGuard(const LifetimeGuard&) = delete;
         LifetimeGuard& operator=(const LifetimeGuard&) = delete;
-        bool Alive() const { return state != nullptr; }
+        bool Alive() const { return control != nullptr; }
 
     private:
-        friend class ListViewState;
-        const ListViewState* state;
+        friend class ListViewControl;
+        const ListViewControl* control;
         LifetimeGuard* outer;
     };
     static bool Alive(const LifetimeGuard& guard) { return guard.Alive(); }
@@ -191,28 +161,21 @@ private:
     HWND window;
     HWND headerWindow = nullptr;
     DWORD style;
-    ListRowStore rows;
-    std::vector<ListColumn> columns;
+    ListItems items;
+    ListColumnSet columns;
     HIMAGELIST normalImages = nullptr;
     HIMAGELIST smallImages = nullptr;
     HIMAGELIST stateImages = nullptr;
     ListKeyboard keyboard;
-    int selectedCount = 0;
-    // No row before this one is selected (a lower bound, moved on by the scans for selected
-    // rows and back by every row that becomes selected).
-    mutable size_t noSelectionBefore = 0;
 
     ListTreeView* tree;
     ListIconView* icons = nullptr;
     ListModel* model = nullptr;
     ListDelegate* delegate = nullptr;
-
-    bool resetPending = false;
-    int frozenRows = 0;
-    int frozenColumns = 0;
-    int qtSyncDepth = 0;
+    std::unique_ptr<ListResetBatch> batch;
+    std::unique_ptr<ListSelectionSync> selection;
+    // Section sizes that change meanwhile are ours or a reset's, not the user's.
     bool resizingSections = false;
-    bool flushScheduled = false;
 
     // The paint pass under way: the parent's answers for it and for the row being painted.
     LRESULT paintAnswer = 0;
