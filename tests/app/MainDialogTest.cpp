@@ -462,6 +462,26 @@ TEST_F(MainDialogDragTest, AnotherProgramsFilesOfTheShownFolderMoveAndTheRestIsI
     });
 }
 
+// A drop, as a button, moves nothing while the lists show another folder than the tree's (the
+// selected one was removed).
+TEST_F(MainDialogDragTest, NothingMovesWhileTheListsShowAnotherFolderThanTheTree) {
+    const std::string gone = Fixture("gone");
+    WriteFixtureFile(gone + "/gone.txt");
+    RunDialog([&](DialogProbe& dialog) {
+        Select(dialog, gone);
+        const HTREEITEM goneItem = dialog.folderTree.GetSelectedItem();
+        Select(dialog, folder);
+        std::filesystem::remove_all(gone);
+        dialog.folderTree.SelectItem(goneItem);
+        SelectRows(dialog.otherList, {0});
+        const Shown before = ShownBy(dialog);
+        EXPECT_EQ(DragFrom(dialog, dialog.otherList, DropOn(dialog.projectList)),
+                  static_cast<DWORD>(DROPEFFECT_NONE));
+        EXPECT_TRUE(ShownBy(dialog) == before);
+        EXPECT_EQ(SetOf(dialog.projectFiles, gone), Names{});
+    });
+}
+
 TEST_F(MainDialogTest, FolderPathsAreExactKeysWhileNamesMatchAsTheFileSystemComparesThem) {
     const std::string upper = Fixture("Case");
     const std::string lower = Fixture("case");
