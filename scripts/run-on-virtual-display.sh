@@ -218,6 +218,17 @@ expect_line() { # text line what
     grep -qxF -- "$2" <<<"$1" || fail "$3: no line \"$2\" in
 $1"
 }
+# Keys go to the window with the focus. Under load the window manager may give a new window the
+# focus late, or (openbox's focus-stealing guard, when the X server's timestamps lag) not at all:
+# wait for it, then ask the window manager for it as a person's click would.
+wait_focused() { # window
+    for attempt in $(seq 40); do
+        [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]] && return 0
+        ((attempt == 20)) && xdotool windowactivate "$1" >/dev/null 2>&1
+        sleep 0.1
+    done
+    fail "The window $1 did not get the focus"
+}
 wait_gone() { # caption
     for _ in $(seq 50); do
         xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
@@ -345,7 +356,7 @@ $table"
     click "$window" "$(x_of 332)" "$(y_of 27)"
     selection=$(find_window "Select Root Folder")
     [[ -n "$selection" ]] || fail "Custom did not open the selection dialog"
-    sleep 0.5
+    wait_focused "$selection"
     xdotool key Escape
     wait_gone "Select Root Folder"
     sleep 0.5
@@ -366,6 +377,7 @@ scale)
     [[ -n "$minimum" && "$minimum" == "$maximum" ]] ||
         fail "The selection dialog is not fixed in size:
 $hints"
+    wait_focused "$selection"
     xdotool key Escape
     wait_gone "Select Root Folder"
     xdotool windowfocus --sync "$window" >/dev/null 2>&1 || true
