@@ -10,7 +10,8 @@
 #                     Samples folder, selects two files on the right, adds them to the project,
 #                     sees them on the left, removes them again, chooses Custom, picks the Home
 #                     folder in the selection dialog with OK, sees the tree rooted there and its
-#                     path in the edit, and closes with Escape;
+#                     path in the edit, and closes with Escape; its home has FIFOs where Qt and
+#                     fontconfig read data files;
 #   reader            with a window manager and a screen reader's view over AT-SPI (a session
 #                     bus and the accessibility bus): reads both lists as tables (a known row's
 #                     cells, the column titles, the sort direction) and the tree with its
@@ -74,6 +75,11 @@ echo "a note" >"$HOME/Desktop/notes.txt"
 for name in budget.ods letter.txt photo.png report.pdf; do
     echo "sample $name" >"$HOME/Desktop/Samples/$name"
 done
+if [[ "$mode" == use ]]; then
+    # A hostile home: FIFOs where Qt and fontconfig read the MIME cache and the font settings.
+    mkdir -p "$XDG_DATA_HOME/mime" "$XDG_CONFIG_HOME/fontconfig"
+    mkfifo "$XDG_DATA_HOME/mime/mime.cache" "$XDG_CONFIG_HOME/fontconfig/fonts.conf"
+fi
 
 if [[ -n "$with_desktop" ]]; then
     # The accessibility bus first, so that the program finds it as it starts.

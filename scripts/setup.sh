@@ -14,7 +14,7 @@ done
 
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-gtk-platformtheme libicu-dev
+    qt6-base-dev qt6-base-private-dev qt6-gtk-platformtheme libicu-dev libfontconfig-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils imagemagick openbox
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 dosfstools

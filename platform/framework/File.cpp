@@ -17,9 +17,10 @@ constexpr std::int64_t secondsFrom1601To1970 = 11'644'473'600;
 } // namespace
 
 std::int64_t SecondsSince1970(const FILETIME& time) {
-    const std::uint64_t ticks =
-        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    return static_cast<std::int64_t>(ticks / ticksPerSecond) - secondsFrom1601To1970;
+    // Signed: a file time with its top bit set is no date and stands before every one.
+    const auto ticks = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+    return ticks / ticksPerSecond - secondsFrom1601To1970;
 }
 
 BOOL CFile::GetStatus(LPCWSTR path, CFileStatus& status) {

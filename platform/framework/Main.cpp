@@ -5,8 +5,10 @@
 
 #include "platform/comctl/CommonControls.h"
 #include "platform/framework/App.h"
+#include "platform/shellapi/SpecialFileGuard.h"
 
 int main(int argc, char** argv) {
+    GuardQtFileOpens();
     QApplication application(argc, argv);
     EnsureStandardControlClasses();
     QCoreApplication::setApplicationName(QStringLiteral("quillmere"));

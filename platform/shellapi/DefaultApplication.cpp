@@ -5,35 +5,55 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+#include <string>
 #include <thread>
 
 extern char** environ;
 
 namespace {
 
-// How long the caller waits for xdg-open's verdict. It hands most files to a running desktop
-// and ends at once; where it runs the program itself it would wait for it to end.
-constexpr auto verdictWait = std::chrono::seconds(5);
-constexpr auto pollInterval = std::chrono::milliseconds(5);
-
 constexpr DWORD ERROR_NO_ASSOCIATION = 1155;
 
-HRESULT ResultOfExit(int status) {
+// What went wrong, for the log; empty for a success.
+std::string FailureOfExit(int status) {
+    if (WIFSIGNALED(status))
+        return "ended by signal " + std::to_string(WTERMSIG(status));
     if (!WIFEXITED(status))
-        return E_FAIL; // killed by a signal
+        return "ended abnormally";
     switch (WEXITSTATUS(status)) {
     case 0:
-        return S_OK;
-    case 1: // syntax error
-        return E_INVALIDARG;
-    case 2: // a file does not exist
-        return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-    case 3: // a required tool could not be found
-        return HRESULT_FROM_WIN32(ERROR_NO_ASSOCIATION);
-    default: // 4: the action failed
-        return E_FAIL;
+        return {};
+    case 1:
+        return "syntax error (exit code 1)";
+    case 2:
+        return "the file does not exist (exit code 2)";
+    case 3:
+        return "no program found to open it (exit code 3)";
+    default:
+        return "failed (exit code " + std::to_string(WEXITSTATUS(status)) + ")";
     }
+}
+
+// Waits for the child, however long it takes, so that it leaves no zombie; the thread is
+// detached, so neither the window nor the program's exit waits for it.
+void ReapInBackground(pid_t child, std::string path) noexcept try {
+    std::thread([child, path = std::move(path)] {
+        int status = 0;
+        pid_t done;
+        while ((done = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+        }
+        if (done != child)
+            return;
+        const std::string failure = FailureOfExit(status);
+        if (failure.empty())
+            return;
+        // One write, so that lines of helpers ending together do not interleave.
+        const std::string line = "xdg-open " + path + ": " + failure + "\n";
+        const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+        static_cast<void>(written);
+    }).detach();
+} catch (...) {
+    // No thread to be had: the child stays a zombie until the program ends, which reaps it.
 }
 
 } // namespace
@@ -47,23 +67,6 @@ HRESULT OpenWithDefaultApplication(const std::string& path) {
     pid_t child = 0;
     if (::posix_spawnp(&child, program, nullptr, nullptr, arguments, environ) != 0)
         return HRESULT_FROM_WIN32(ERROR_NO_ASSOCIATION);
-    const auto deadline = std::chrono::steady_clock::now() + verdictWait;
-    for (;;) {
-        int status = 0;
-        const pid_t done = ::waitpid(child, &status, WNOHANG);
-        if (done == child)
-            return ResultOfExit(status);
-        if (done < 0 && errno != EINTR)
-            return E_FAIL;
-        if (std::chrono::steady_clock::now() >= deadline)
-            break;
-        std::this_thread::sleep_for(pollInterval);
-    }
-    // Still running: it has started something and waits for it. Someone must reap it.
-    std::thread([child] {
-        int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    ReapInBackground(child, path);
     return S_OK;
 }

@@ -7,7 +7,8 @@
 
 #include "platform/win/BaseTypes.h"
 
-// S_OK when xdg-open reported success (or was still busy after a few seconds, as when it waits
-// for the program it started); a failing code when it could not be started, found no handler or
-// failed (its exit codes 1 to 4) or died.
+// Starts xdg-open and returns at once: S_OK once it runs, a failing code when it could not be
+// started. It may wait for the program it starts, or hang, so its verdict is not waited for: a
+// thread of its own reaps it and reports a failure (its exit codes 1 to 4, or a signal) on
+// stderr with the path.
 HRESULT OpenWithDefaultApplication(const std::string& path);

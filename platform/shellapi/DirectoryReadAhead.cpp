@@ -247,6 +247,8 @@ void DirectoryReadAhead::ReadChunk(size_t chunk) {
             pending.lastWrite = status.lastWrite;
             pending.size = status.size;
             pending.bits = status.bits;
+            pending.device = status.device;
+            pending.inode = status.inode;
             break;
         case CaptureResult::Uncaptured:
             pending.outcome = Outcome::Uncaptured;
@@ -296,7 +298,8 @@ bool DirectoryReadAhead::NextList(ITEMIDLIST** list, int* error) {
         const BYTE itemFlags =
             pending.listedHidden ? pending.facts.flags | ItemFlag::Hidden : pending.facts.flags;
         if (pending.outcome == Outcome::Captured) {
-            const CapturedStatus status{pending.size, pending.lastWrite, pending.bits};
+            const CapturedStatus status{pending.size, pending.lastWrite, pending.bits,
+                                        pending.device, pending.inode};
             *list = MakeEntryList(name, itemFlags, pending.facts.special, &status);
         } else {
             *list = MakeEntryList(name, itemFlags, pending.facts.special);

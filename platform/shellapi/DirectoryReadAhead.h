@@ -46,10 +46,12 @@ public:
 
 private:
     enum class Outcome : std::uint8_t { Pending, Captured, Uncaptured, Skipped };
-    // Held for every name until the enumeration ends: packed into 32 bytes.
+    // Held for every name until the enumeration ends: packed into 48 bytes.
     struct Pending {
         std::int64_t lastWrite = 0;
         std::uint64_t size = 0;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
         std::uint32_t nameOffset = 0;
         std::uint16_t nameLength = 0;
         unsigned char dType = DT_UNKNOWN;
@@ -58,7 +60,7 @@ private:
         BYTE bits = 0;
         bool listedHidden = false; // named by the folder's ".hidden"
     };
-    static_assert(sizeof(Pending) <= 32);
+    static_assert(sizeof(Pending) <= 48);
 
     // Reads the names, leaving out what `flags` does not want: "." and "..", and without
     // SHCONTF_INCLUDEHIDDEN dot and backup names.

@@ -122,6 +122,15 @@ void AppendWideFromFileName(std::u16string* out, std::string_view bytes) {
     }
 }
 
+bool IsValidUtf8(std::string_view bytes) {
+    for (size_t at = 0, length = 0; at < bytes.size(); at += length) {
+        const char32_t code = DecodeFileNameAt(bytes, at, &length);
+        if (code >= escapeBase + 0x80 && code <= escapeBase + 0xFF)
+            return false;
+    }
+    return true;
+}
+
 std::u16string WideFromFileName(std::string_view bytes) {
     std::u16string text;
     AppendWideFromFileName(&text, bytes);

@@ -16,6 +16,8 @@ char32_t DecodeFileNameAt(std::string_view bytes, size_t at, size_t* length);
 char* PutUtf8(char* out, char32_t code);
 // Appends `code` as one unit, or as a surrogate pair past the BMP.
 void AppendUtf16(std::u16string* out, char32_t code);
+// Whether every byte is part of valid UTF-8 (no byte would travel as a lone surrogate).
+bool IsValidUtf8(std::string_view bytes);
 
 std::u16string WideFromFileName(std::string_view bytes);
 // The same, appended to `out`: joins paths with no intermediate string.

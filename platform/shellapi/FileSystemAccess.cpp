@@ -258,6 +258,8 @@ CaptureResult CaptureEntry(int directoryFd, const char* name, unsigned char dTyp
     status->size = sized ? static_cast<std::uint64_t>(followed->st_size) : 0;
     status->lastWrite = FileTimeTicksOf(followed->st_mtim.tv_sec, followed->st_mtim.tv_nsec);
     status->bits = bits;
+    status->device = static_cast<std::uint64_t>(own.st_dev);
+    status->inode = static_cast<std::uint64_t>(own.st_ino);
     return CaptureResult::Captured;
 }
 

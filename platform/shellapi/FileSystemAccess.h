@@ -68,17 +68,18 @@ enum class CaptureResult {
 CaptureResult CaptureEntry(int directoryFd, const char* name, unsigned char dType,
                            EntryFacts* facts, CapturedStatus* status);
 
-// FILETIME ticks (100 ns since 1601) of a Unix time (`nanoseconds` 0 to 999,999,999); 0 before
-// 1601, and the last tick (in the year 30828, no valid date) after what a FILETIME holds: file
-// systems such as tmpfs keep any 64-bit time, and a wrapped value would show and sort as another
-// date.
+// FILETIME ticks (100 ns since 1601) of a Unix time (`nanoseconds` 0 to 999,999,999). File systems
+// such as tmpfs keep any 64-bit time, and a wrapped or clamped value would show and sort as
+// another date: before 1601 the ticks are INT64_MIN (a file time with its top bit set, which is
+// no date and sorts before every one), after what a FILETIME holds the last tick (in the year
+// 30828, no valid date, after every one).
 inline std::int64_t FileTimeTicksOf(std::int64_t seconds, std::int64_t nanoseconds) {
     constexpr std::int64_t ticksPerSecond = 10'000'000;
     constexpr std::int64_t unixEpochInFileTimeSeconds = 11'644'473'600;
     constexpr std::int64_t lastTick = INT64_MAX;
     constexpr std::int64_t lastSecond = lastTick / ticksPerSecond - unixEpochInFileTimeSeconds;
     if (seconds < -unixEpochInFileTimeSeconds)
-        return 0;
+        return INT64_MIN;
     if (seconds > lastSecond)
         return lastTick;
     const std::int64_t whole = (seconds + unixEpochInFileTimeSeconds) * ticksPerSecond;

@@ -16,7 +16,12 @@ QString LocationsText(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         if (!text.empty())
             text += u'\n';
-        AppendWideFromFileName(&text, path);
+        // Plain text cannot carry bytes that are not UTF-8: such a path goes as its URI, which
+        // names it exactly, rather than with its odd bytes replaced.
+        if (IsValidUtf8(path))
+            AppendWideFromFileName(&text, path);
+        else
+            AppendWideFromFileName(&text, FileUriOf(path));
     }
     return QString::fromStdU16String(text);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// "Copy Location": items' paths on the clipboard, one a line, as text and as a text/uri-list.
-// A drag of items (ItemDragDrop.h) offers the same data.
+// "Copy Location": items' paths on the clipboard, one a line, as text and as a text/uri-list. The
+// text holds each path as it is where it is valid UTF-8, else its URI. A drag of items
+// (ItemDragDrop.h) offers the same data.
 
 #include <string>
 #include <string_view>

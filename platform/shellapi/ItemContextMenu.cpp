@@ -41,6 +41,40 @@ std::u16string DirectoryOf(const std::string& path) {
     return WideFromFileName(slash == 0 ? std::string("/") : path.substr(0, slash));
 }
 
+// What the item of a row was when its folder was listed (the kind alone for items that were not
+// listed, such as parsed names).
+ExpectedItem ExpectedItemOf(const ItemRecord& record) {
+    ExpectedItem expected;
+    if (record.Has(ItemFlag::Link)) {
+        expected.kind = S_IFLNK;
+    } else {
+        switch (record.special) {
+        case SpecialFile::Fifo:
+            expected.kind = S_IFIFO;
+            break;
+        case SpecialFile::Socket:
+            expected.kind = S_IFSOCK;
+            break;
+        case SpecialFile::CharacterDevice:
+            expected.kind = S_IFCHR;
+            break;
+        case SpecialFile::BlockDevice:
+            expected.kind = S_IFBLK;
+            break;
+        case SpecialFile::None:
+            expected.kind = record.IsFolder() ? S_IFDIR : S_IFREG;
+            break;
+        }
+    }
+    CapturedStatus status;
+    if (ReadCapturedStatus(record, &status)) {
+        expected.identified = true;
+        expected.device = status.device;
+        expected.inode = status.inode;
+    }
+    return expected;
+}
+
 // The status of a path, links followed where they lead anywhere.
 bool StatusOf(const std::string& path, struct stat* status) {
     return StatPath(path, status) || ::lstat(path.c_str(), status) == 0;
@@ -199,8 +233,10 @@ HRESULT CItemContextMenu::RunCopyLocation() const {
 HRESULT CItemContextMenu::RunMoveToTrash() const {
     HRESULT result = S_OK;
     for (const MenuSubject& subject : subjects) {
-        const std::optional<std::string> path = PathOfSubject(subject.Resolve());
-        result = FirstFailure(result, path ? ::MoveToTrash(*path) : E_FAIL);
+        const ResolvedItem item = subject.Resolve();
+        const std::optional<std::string> path = PathOfSubject(item);
+        const ExpectedItem expected = ExpectedItemOf(item.record);
+        result = FirstFailure(result, path ? ::MoveToTrash(*path, &expected) : E_FAIL);
     }
     return result;
 }

@@ -72,8 +72,10 @@ bool IsAbsolutePathInPlace(std::string_view path, bool plain) {
 void WriteStatusBlock(BYTE* at, size_t size, const CapturedStatus& status) {
     std::memcpy(at, &status.lastWrite, 8);
     at[8] = status.bits;
-    if (size > 9)
-        std::memcpy(at + 9, &status.size, 8);
+    std::memcpy(at + 9, &status.device, 8);
+    std::memcpy(at + 17, &status.inode, 8);
+    if (size > 25)
+        std::memcpy(at + 25, &status.size, 8);
 }
 
 } // namespace
@@ -128,7 +130,7 @@ bool ReadItemRecord(const SHITEMID* record, ItemRecord* out) {
             !IsPlainEntryName(trashFileName))
             return false;
         if (!IsAbsolutePathInPlace(trashDirectory.substr(0, 2) == "~/" ? trashDirectory.substr(1)
-                                                                        : trashDirectory,
+                                                                       : trashDirectory,
                                    false))
             return false;
         name = rest();
@@ -156,9 +158,11 @@ bool ReadCapturedStatus(const ItemRecord& record, CapturedStatus* status) {
         return false;
     std::memcpy(&status->lastWrite, record.status, 8);
     status->bits = record.status[8];
+    std::memcpy(&status->device, record.status + 9, 8);
+    std::memcpy(&status->inode, record.status + 17, 8);
     status->size = 0;
-    if (CapturedStatusSize(record.flags, static_cast<BYTE>(record.special)) > 9)
-        std::memcpy(&status->size, record.status + 9, 8);
+    if (CapturedStatusSize(record.flags, static_cast<BYTE>(record.special)) > 25)
+        std::memcpy(&status->size, record.status + 25, 8);
     return true;
 }
 
@@ -173,7 +177,7 @@ std::string MakeEntryRecord(std::string_view name, BYTE flags, SpecialFile speci
         Header(ItemKind::Entry, status ? flags | ItemFlag::Status : flags, special);
     if (status) {
         const size_t size = CapturedStatusSize(flags, static_cast<BYTE>(special));
-        char block[17];
+        char block[CapturedStatusSize(0, 0)];
         WriteStatusBlock(reinterpret_cast<BYTE*>(block), size, *status);
         record.append(block, size);
     }

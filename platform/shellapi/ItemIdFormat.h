@@ -26,14 +26,17 @@
 // The captured status block, which a file-system enumeration writes into the entries it lists
 // so that attributes, size and date need no further status call. Other lists (parsed names,
 // trash, drives) carry none. Orders and equality ignore it: a record compares as if the flag and
-// the block were absent. Folders and special files, whose size is reported as 0, keep none (9
-// bytes); other entries 17:
+// the block were absent. Folders and special files, whose size is reported as 0, keep none (25
+// bytes); other entries 33:
 //
 //   offset  size  field
-//   0       8     i64 last-write time in FILETIME ticks (100 ns since 1601, never negative),
-//                 links followed (a broken link: the link's own)
+//   0       8     i64 last-write time in FILETIME ticks (100 ns since 1601; INT64_MIN before
+//                 1601), links followed (a broken link: the link's own)
 //   8       1     StatusBit bits
-//   9       8     u64 size, links followed likewise (only without Folder and special type)
+//   9       8     u64 device and
+//   17      8     u64 inode of the entry itself (a link's own): what it was when listed, so that
+//                 a command can tell that the name now stands for another file
+//   25      8     u64 size, links followed likewise (only without Folder and special type)
 //
 // The folder, link, broken-link and device facts are the header's flags and special type.
 
@@ -75,10 +78,12 @@ struct CapturedStatus {
     std::uint64_t size = 0;     // 0 for folders and special files
     std::int64_t lastWrite = 0; // FILETIME ticks
     BYTE bits = 0;
+    std::uint64_t device = 0; // the entry's own, links not followed
+    std::uint64_t inode = 0;
 };
 // The block's byte count in an entry with these header flags and special type.
 inline constexpr size_t CapturedStatusSize(BYTE flags, BYTE special) {
-    return (flags & ItemFlag::Folder) || special != 0 ? 9 : 17;
+    return (flags & ItemFlag::Folder) || special != 0 ? 25 : 33;
 }
 
 enum class SpecialFile : BYTE {
@@ -120,7 +125,8 @@ struct ItemRecord {
 // NUL. Lists may come from outside (the clipboard, saved roots); a name like "../etc" would
 // lead out of its folder, and one with a NUL would be cut where a path is passed on.
 inline bool IsPlainEntryName(std::string_view name) {
-    if (name.empty() || (name[0] == '.' && (name.size() == 1 || (name.size() == 2 && name[1] == '.'))))
+    if (name.empty() ||
+        (name[0] == '.' && (name.size() == 1 || (name.size() == 2 && name[1] == '.'))))
         return false;
     return !std::memchr(name.data(), '/', name.size()) &&
            !std::memchr(name.data(), '\0', name.size());

@@ -9,6 +9,7 @@
 #include "platform/shellapi/CallerPermissions.h"
 #include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/FileSystemAccess.h"
+#include "platform/shellapi/MountTable.h"
 #include "platform/shellapi/NaturalOrder.h"
 #include "platform/shellapi/Shares.h"
 #include "platform/shellapi/Trash.h"
@@ -284,7 +285,9 @@ HRESULT ResolveAbsoluteList(PCIDLIST_ABSOLUTE list, ResolvedItem* item, bool wit
             }
             break;
         case ParentKind::Computer:
-            valid = record.kind == ItemKind::Drive;
+            // As when binding it: a drive record leads somewhere only while it is mounted.
+            valid = record.kind == ItemKind::Drive &&
+                    (!withPaths || IsCurrentMountPoint(std::string(record.mountPoint)));
             if (valid && withPaths)
                 parent.directory.assign(record.mountPoint);
             break;
@@ -355,6 +358,9 @@ std::optional<std::string> FileSystemPathOf(const ItemRecord& record, const Item
     case ItemKind::Home:
         return HomeDirectory();
     case ItemKind::Drive:
+        // A list from outside may name any folder as a drive.
+        if (!IsCurrentMountPoint(std::string(record.mountPoint)))
+            return std::nullopt;
         return std::string(record.mountPoint);
     case ItemKind::Entry:
         if (parent.kind == ParentKind::Directory || parent.kind == ParentKind::Desktop)

@@ -1,21 +1,24 @@
 #include "platform/shellapi/ShellDiagnostics.h"
 
+#include <atomic>
+
 namespace {
-long liveShellObjects = 0;
-}
+// Shell objects belong to the interface thread, but tests also make some on threads of their own.
+std::atomic<long> liveShellObjects{0};
+} // namespace
 
 long LiveShellObjects() {
-    return liveShellObjects;
+    return liveShellObjects.load(std::memory_order_relaxed);
 }
 
 CountedShellObject::CountedShellObject() {
-    ++liveShellObjects;
+    liveShellObjects.fetch_add(1, std::memory_order_relaxed);
 }
 
 CountedShellObject::CountedShellObject(const CountedShellObject&) {
-    ++liveShellObjects;
+    liveShellObjects.fetch_add(1, std::memory_order_relaxed);
 }
 
 CountedShellObject::~CountedShellObject() {
-    --liveShellObjects;
+    liveShellObjects.fetch_sub(1, std::memory_order_relaxed);
 }

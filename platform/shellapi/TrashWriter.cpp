@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/FileSystemAccess.h"
 #include "platform/shellapi/MountTable.h"
 #include "platform/shellapi/NamespaceSources.h"
@@ -37,6 +38,17 @@ std::string ResolvedPath(const std::string& path) {
         return result;
     }
     return path;
+}
+
+// The resolved path of the open folder `fd`, which `path` named when it was opened; the path
+// resolved now where the process's own descriptors cannot be looked up.
+std::string ResolvedFolderOf(int fd, const std::string& path) {
+    if (char* resolved = ::realpath(("/proc/self/fd/" + std::to_string(fd)).c_str(), nullptr)) {
+        std::string result = resolved;
+        std::free(resolved);
+        return result;
+    }
+    return ResolvedPath(path);
 }
 
 bool IsInside(const std::string& path, const std::string& directory) {
@@ -141,13 +153,17 @@ std::optional<TrashTarget> TrashFor(const std::string& resolvedParent) {
     return TrashTarget{*volumeTrash, itemTop};
 }
 
-// The name cut to `room` bytes, never inside a UTF-8 sequence.
+// The name cut to `room` bytes (room > 3), never inside a valid UTF-8 sequence. Bytes that
+// belong to no sequence are cut where they stand, so the cut never walks back to nothing.
 std::string CutName(std::string_view name, size_t room) {
     if (name.size() <= room)
         return std::string(name);
-    size_t end = room;
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
-        --end;
+    size_t start = room;
+    while (start > room - 3 && (static_cast<unsigned char>(name[start]) & 0xC0) == 0x80)
+        --start;
+    size_t length = 0;
+    DecodeFileNameAt(name, start, &length);
+    const size_t end = start + length > room ? start : room;
     return std::string(name.substr(0, end));
 }
 
@@ -215,7 +231,7 @@ std::string EncodeTrashInfoPath(std::string_view path) {
     return encoded;
 }
 
-HRESULT MoveToTrash(const std::string& path) {
+HRESULT MoveToTrash(const std::string& path, const ExpectedItem* expected) {
     const std::string normal = NormalizeAbsolutePath(path);
     if (normal.empty() || normal == "/")
         return E_INVALIDARG;
@@ -226,11 +242,24 @@ HRESULT MoveToTrash(const std::string& path) {
     UniqueFd parentFd(OpenDirectory(parent, true));
     if (!parentFd.Valid())
         return HresultFromErrno(errno, false);
-    struct stat item;
-    if (::fstatat(parentFd.Get(), name.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0)
-        return HresultFromErrno(errno);
+    // The name in the open folder, as it stands now: a renamed or swapped folder on the way to
+    // it no longer matters.
+    const auto stillExpected = [&]() -> HRESULT {
+        struct stat item;
+        if (::fstatat(parentFd.Get(), name.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0)
+            return HresultFromErrno(errno);
+        const bool same =
+            !expected || ((item.st_mode & S_IFMT) == expected->kind &&
+                          (!expected->identified ||
+                           (static_cast<std::uint64_t>(item.st_dev) == expected->device &&
+                            static_cast<std::uint64_t>(item.st_ino) == expected->inode)));
+        return same ? S_OK : HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    };
+    if (const HRESULT found = stillExpected(); FAILED(found))
+        return found;
 
-    const std::string resolvedParent = ResolvedPath(parent);
+    // The volume of the folder held open, not of whatever its path names by now.
+    const std::string resolvedParent = ResolvedFolderOf(parentFd.Get(), parent);
     const std::optional<TrashTarget> target = TrashFor(resolvedParent);
     if (!target)
         return E_ACCESSDENIED;
@@ -276,6 +305,11 @@ HRESULT MoveToTrash(const std::string& path) {
         if (!WriteAll(infoFile.Get(), info) || ::fsync(infoFile.Get()) != 0) {
             dropInfo();
             return E_FAIL;
+        }
+        // Once more right before the move: writing and syncing the info file takes a while.
+        if (const HRESULT found = stillExpected(); FAILED(found)) {
+            dropInfo();
+            return found;
         }
         const int error =
             RenameWithoutReplacing(parentFd.Get(), name.c_str(), filesFd.Get(), candidate.c_str());

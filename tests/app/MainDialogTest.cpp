@@ -375,8 +375,7 @@ TEST_F(MainDialogDragTest, ADragOffersTheRowsPathsAsCopyLocationWritesThem) {
             &offered);
         EXPECT_EQ(offered.toStdString(), UriOf("alpha.txt") + "\r\n" + UriOf(odd) + "\r\n");
         EXPECT_TRUE(offered.contains("/caf%E9%2050%25.txt\r\n")) << offered.toStdString();
-        EXPECT_EQ(text.toStdU16String(),
-                  Wide(folder + "/alpha.txt") + u"\n" + Wide(folder + "/" + odd));
+        EXPECT_EQ(text.toStdU16String(), Wide(folder + "/alpha.txt") + u"\n" + Wide(UriOf(odd)));
         // Nothing in the dialog changes.
         EXPECT_EQ(RowNames(dialog.otherList), right);
         EXPECT_EQ(SelectedNames(dialog.otherList), (Names{u"alpha.txt", Wide(odd)}));

@@ -175,12 +175,14 @@ std::string FolderKeepingAnyTime(const std::string& fixture) {
     return {};
 }
 
-// Times beyond what a file time holds are no dates: they show "Invalid DateTime" and sort
-// after every real date, equal among themselves.
-TEST_F(ShellListFillTest, FarFutureTimesShowInvalidDateTimeAndSortLast) {
+// Times outside what a file time holds are no dates: they show "Invalid DateTime" and sort
+// before (times before 1601) or after (beyond the year 30828) every real date, equal among
+// themselves.
+TEST_F(ShellListFillTest, TimesOutsideAFileTimeShowInvalidDateTimeAndSortAtTheEnds) {
     const std::string root = FolderKeepingAnyTime(Fixture("far"));
     if (root.empty())
-        GTEST_SKIP() << "no file system here keeps times beyond the year 2446";
+        GTEST_SKIP() << "no file system here keeps times beyond the years 1901 to 2446";
+    constexpr std::int64_t year1601 = -11'644'473'600;
     const struct {
         const char* name;
         std::int64_t seconds;
@@ -191,6 +193,10 @@ TEST_F(ShellListFillTest, FarFutureTimesShowInvalidDateTimeAndSortLast) {
         {"d-now.txt", someTime},
         {"e-10000.txt", 253'402'387'200}, // a file time, but no date
         {"f-1970.txt", 0},
+        {"g-1601.txt", year1601}, // the first second a file time holds
+        {"h-1600.txt", year1601 - 1},
+        {"i-1500.txt", -14'831'769'600},
+        {"j-min.txt", INT64_MIN},
     };
     for (const auto& file : files) {
         WriteFixtureFile(root + "/" + file.name);
@@ -199,17 +205,20 @@ TEST_F(ShellListFillTest, FarFutureTimesShowInvalidDateTimeAndSortLast) {
     const HRESULT shown = Show(*list, root);
     std::filesystem::remove_all(root);
     ASSERT_EQ(shown, S_OK);
-    for (const char* far : {"a-2^40.txt", "b-2^62.txt", "c-max.txt", "e-10000.txt"}) {
+    for (const char* far : {"a-2^40.txt", "b-2^62.txt", "c-max.txt", "e-10000.txt", "h-1600.txt",
+                            "i-1500.txt", "j-min.txt"}) {
         const std::string name(far);
         EXPECT_EQ(CellOf(*list, std::u16string(name.begin(), name.end()), 3), u"Invalid DateTime")
             << far;
     }
     EXPECT_EQ(CellOf(*list, u"d-now.txt", 3), DateText(*list, someTime));
     EXPECT_EQ(CellOf(*list, u"f-1970.txt", 3), DateText(*list, 0));
+    EXPECT_EQ(CellOf(*list, u"g-1601.txt", 3), DateText(*list, year1601));
     ClickColumn(*list, 3);
     EXPECT_EQ(ColumnTexts(*list, 0),
-              (std::vector<std::u16string>{u"f-1970.txt", u"d-now.txt", u"e-10000.txt",
-                                           u"a-2^40.txt", u"b-2^62.txt", u"c-max.txt"}));
+              (std::vector<std::u16string>{
+                  u"h-1600.txt", u"i-1500.txt", u"j-min.txt", u"g-1601.txt", u"f-1970.txt",
+                  u"d-now.txt", u"e-10000.txt", u"a-2^40.txt", u"b-2^62.txt", u"c-max.txt"}));
     // Whatever seconds a caller gives, the text is a date or says that it is none.
     for (std::int64_t seconds : {std::int64_t{1} << 40, std::int64_t{1} << 62, INT64_MAX, INT64_MIN,
                                  std::int64_t{67'768'036'191'676'799}})

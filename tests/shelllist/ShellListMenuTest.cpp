@@ -84,13 +84,15 @@ TEST_F(ShellListMenuTest, DoubleClickAndEnterShowAFolderInTheListItself) {
 TEST_F(ShellListMenuTest, DoubleClickOnAFileRunsItsDefaultCommand) {
     Select({u"b.txt"}, u"b.txt");
     QTest::mouseDClick(View()->viewport(), Qt::LeftButton, {}, RowPoint(u"b.txt"));
-    ASSERT_EQ(xdgOpen->Calls().size(), 1u);
-    EXPECT_EQ(xdgOpen->Calls()[0], std::vector<std::string>{folder + "/b.txt"});
+    const auto calls = xdgOpen->WaitForCalls(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], std::vector<std::string>{folder + "/b.txt"});
     EXPECT_EQ(parent.afterCommands, std::vector<WPARAM>{1}) << "Open is the first command";
 
-    xdgOpen->SetExitCode(4);
+    xdgOpen->SetStartable(false);
     QTest::keyClick(View(), Qt::Key_Return);
-    EXPECT_EQ(xdgOpen->Calls().size(), 2u);
+    xdgOpen->SetStartable(true);
+    EXPECT_EQ(xdgOpen->Calls().size(), 1u) << "nothing started";
     EXPECT_EQ(parent.afterCommands, std::vector<WPARAM>{1}) << "a failed command is not told";
     EXPECT_EQ(parent.folderChanges, 0);
 }
@@ -160,8 +162,9 @@ TEST_F(ShellListMenuTest, TheDefaultCommandOfOneFolderShowsItAndOfOneFileRunsIt)
     Select({u"c.txt"}, u"c.txt");
     list->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list->windowHandle),
                       MAKELPARAM(-1, -1));
-    ASSERT_EQ(xdgOpen->Calls().size(), 1u);
-    EXPECT_EQ(xdgOpen->Calls()[0], std::vector<std::string>{folder + "/c.txt"});
+    const auto calls = xdgOpen->WaitForCalls(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], std::vector<std::string>{folder + "/c.txt"});
     EXPECT_EQ(parent.afterCommands, std::vector<WPARAM>{1});
 
     // Dismissed: nothing runs, nothing is sent.

@@ -159,16 +159,18 @@ TEST_F(ShellTreeMenuTest, ACarriedOutCommandTellsTheParentAndGivesTheFocusBack) 
     answer.whileOpen = [&] { ::SetFocus(parent.windowHandle); };
 
     Tree().OpenItemContextMenu(POINT{-1, -1});
-    ASSERT_EQ(xdgOpen->Calls().size(), 1u);
-    EXPECT_EQ(xdgOpen->Calls()[0], std::vector<std::string>{alphaPath});
+    const auto calls = xdgOpen->WaitForCalls(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], std::vector<std::string>{alphaPath});
     EXPECT_EQ(answer.chosen, 1u);
     EXPECT_EQ(parent.afterCommands, std::vector<WPARAM>{1});
     EXPECT_EQ(GetFocus(), Tree().windowHandle);
 
     // A command the shell fails to carry out sends nothing; the focus still comes back.
-    xdgOpen->SetExitCode(3);
+    xdgOpen->SetStartable(false);
     Tree().OpenItemContextMenu(POINT{-1, -1});
-    EXPECT_EQ(xdgOpen->Calls().size(), 2u);
+    xdgOpen->SetStartable(true);
+    EXPECT_EQ(xdgOpen->Calls().size(), 1u) << "nothing started";
     EXPECT_EQ(parent.afterCommands, std::vector<WPARAM>{1});
     EXPECT_EQ(GetFocus(), Tree().windowHandle);
     EXPECT_EQ(WaitCursorDepth(), 0);

@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "platform/comctl/CommonControls.h"
+#include "platform/shellapi/SpecialFileGuard.h"
 #include "tests/support/TestEnvironment.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
     PrepareTestEnvironment();
+    // As the framework's entry point does.
+    GuardQtFileOpens();
     int result = 0;
     {
         QApplication application(argc, argv);

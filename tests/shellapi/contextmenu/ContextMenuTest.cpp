@@ -15,7 +15,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "platform/shellapi/ItemContextMenu.h"
 #include "platform/win/WindowApi.h"
@@ -145,6 +150,7 @@ TEST_F(ShellContextMenuTest, OpenHandsEachPathToXdgOpenAsItsOneArgument) {
     for (const std::string& name : names)
         WriteFixtureFile(desktop + "/" + name, "x");
     Folder reread = DesktopFolder();
+    size_t started = 0;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         IdList item = ChildNamed(reread.get(), Wide(name));
@@ -152,8 +158,9 @@ TEST_F(ShellContextMenuTest, OpenHandsEachPathToXdgOpenAsItsOneArgument) {
         ContextMenu menu = MenuOf(reread.get(), {item.get()});
         ASSERT_TRUE(menu);
         EXPECT_EQ(Run(menu.get(), u"Open"), S_OK);
-        ASSERT_FALSE(xdgOpen->Calls().empty());
-        EXPECT_EQ(xdgOpen->Calls().back(), std::vector<std::string>{desktop + "/" + name});
+        const auto calls = xdgOpen->WaitForCalls(++started);
+        ASSERT_EQ(calls.size(), started);
+        EXPECT_EQ(calls.back(), std::vector<std::string>{desktop + "/" + name});
     }
     EXPECT_FALSE(Exists(desktop + "/owned")) << "no shell ever saw the name";
     EXPECT_FALSE(Exists("owned"));
@@ -163,54 +170,173 @@ TEST_F(ShellContextMenuTest, OpenHandsEachPathToXdgOpenAsItsOneArgument) {
     IdList projects = ChildNamed(homeFolder.get(), u"Projects");
     ContextMenu folderMenu = MenuOf(homeFolder.get(), {projects.get()});
     EXPECT_EQ(Run(folderMenu.get(), u"Open"), S_OK);
-    EXPECT_EQ(xdgOpen->Calls().back(), std::vector<std::string>{home + "/Projects"});
+    EXPECT_EQ(xdgOpen->WaitForCalls(++started).back(),
+              std::vector<std::string>{home + "/Projects"});
     IdList notes = ChildNamed(reread.get(), u"notes.txt");
     IdList other = ChildNamed(reread.get(), u"other.txt");
-    const size_t before = xdgOpen->Calls().size();
     ContextMenu two = MenuOf(reread.get(), {notes.get(), other.get()});
     EXPECT_EQ(Run(two.get(), u"Open"), S_OK);
-    EXPECT_EQ(xdgOpen->Calls().size(), before + 2);
+    started += 2;
+    EXPECT_EQ(xdgOpen->WaitForCalls(started).size(), started);
 }
 
-TEST_F(ShellContextMenuTest, OpenFailsWhenXdgOpenReportsAnError) {
+// What this process writes to stderr while it lives, into a file.
+class CapturedStderr {
+public:
+    explicit CapturedStderr(const std::string& file) : file(file), saved(::dup(STDERR_FILENO)) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+    }
+    ~CapturedStderr() {
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+    }
+    // The text once `done` holds for it, or after ten seconds.
+    std::string WaitFor(const std::function<bool(const std::string&)>& done) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::string text = FileBytes(file);
+        while (!done(text) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            text = FileBytes(file);
+        }
+        return text;
+    }
+
+private:
+    std::string file;
+    int saved;
+};
+
+size_t CountLines(const std::string& text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The processes this one started that are not yet reaped, zombies included.
+std::vector<pid_t> ChildProcesses() {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string stat = FileBytes(entry.path().string() + "/stat");
+        const size_t end = stat.rfind(')');
+        if (end == std::string::npos)
+            continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + end + 1, " %c %d", &state, &parent) == 2 &&
+            parent == ::getpid())
+            children.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return children;
+}
+
+// Opening only starts xdg-open: its start's failure fails the command, what it reports later
+// goes to stderr with the item.
+TEST_F(ShellContextMenuTest, OpenFailsWhenXdgOpenCannotStartAndLogsWhatFailsLater) {
     IdList notes = ChildNamed(desktopFolder.get(), u"notes.txt");
     ContextMenu menu = MenuOf(desktopFolder.get(), {notes.get()});
     ASSERT_TRUE(menu);
     const struct {
         int exitCode;
-        bool fails;
-    } cases[] = {{0, false}, {1, true}, {2, true}, {3, true}, {4, true}, {0, false}};
+        const char* logged;
+    } cases[] = {{0, ""},
+                 {1, "syntax error (exit code 1)"},
+                 {2, "the file does not exist (exit code 2)"},
+                 {3, "no program found to open it (exit code 3)"},
+                 {4, "failed (exit code 4)"},
+                 {0, ""}};
+    size_t started = 0;
     for (const auto& test : cases) {
         SCOPED_TRACE(test.exitCode);
         xdgOpen->SetExitCode(test.exitCode);
-        EXPECT_EQ(FAILED(Run(menu.get(), u"Open")), test.fails);
+        std::string text;
+        {
+            CapturedStderr log(Fixture("stderr") + "/log");
+            EXPECT_EQ(Run(menu.get(), u"Open"), S_OK);
+            ASSERT_EQ(xdgOpen->WaitForCalls(++started).size(), started);
+            text = log.WaitFor([&](const std::string& bytes) {
+                return *test.logged ? CountLines(bytes) > 0 : ChildProcesses().empty();
+            });
+        }
+        if (*test.logged)
+            EXPECT_EQ(text, "xdg-open " + desktop + "/notes.txt: " + test.logged + "\n");
+        else
+            EXPECT_EQ(text, "");
     }
-    // No xdg-open at all.
-    const std::string savedPath = std::getenv("PATH");
-    SetEnvironment("PATH", Fixture("empty-bin"));
+    xdgOpen->SetStartable(false);
     EXPECT_TRUE(FAILED(Run(menu.get(), u"Open")));
-    SetEnvironment("PATH", savedPath);
+    xdgOpen->SetStartable(true);
+}
+
+// A helper that never ends costs the window nothing: all sixteen start while each of them is
+// held, their verdicts come in as they end, and none is left unreaped.
+TEST_F(ShellContextMenuTest, HungHelpersHoldUpNeitherTheWindowNorEachOther) {
+    std::vector<IdList> items;
+    std::vector<PCUITEMID_CHILD> children;
+    for (int index = 0; index < 16; ++index) {
+        const std::string name = "item " + std::to_string(index) + ".txt";
+        WriteFixtureFile(desktop + "/" + name, "x");
+    }
+    Folder reread = DesktopFolder();
+    for (int index = 0; index < 16; ++index) {
+        items.push_back(ChildNamed(reread.get(), Wide("item " + std::to_string(index) + ".txt")));
+        ASSERT_TRUE(items.back());
+        children.push_back(items.back().get());
+    }
+    ContextMenu menu = MenuOf(reread.get(), children);
+    ASSERT_TRUE(menu);
+    xdgOpen->Hold();
+    xdgOpen->SetExitCode(4);
+    const std::string logFile = Fixture("stderr") + "/log";
+    CapturedStderr log(logFile);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run(menu.get(), u"Open"), S_OK);
+    // Each held helper would keep a waiting Open for as long as the test lets it live.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(xdgOpen->WaitForCalls(16).size(), 16u);
+    EXPECT_EQ(ChildProcesses().size(), 16u);
+    EXPECT_EQ(FileBytes(logFile), "") << "no verdict while they run";
+
+    xdgOpen->Release();
+    const std::string text =
+        log.WaitFor([](const std::string& bytes) { return CountLines(bytes) == 16; });
+    for (int index = 0; index < 16; ++index) {
+        const std::string line = "xdg-open " + desktop + "/item " + std::to_string(index) +
+                                 ".txt: failed (exit code 4)\n";
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ChildProcesses().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ChildProcesses(), std::vector<pid_t>{}) << "every helper is reaped";
 }
 
 TEST_F(ShellContextMenuTest, CopyLocationPutsThePathsOnTheClipboardAsTextAndUris) {
-    const std::string odd = "caf\xc3\xa9 #1%\xff.txt";
+    const std::string odd = "caf\xc3\xa9 #1%.txt";
+    const std::string raw = "raw \xff.txt";
     WriteFixtureFile(desktop + "/" + odd, "x");
+    WriteFixtureFile(desktop + "/" + raw, "x");
     Folder reread = DesktopFolder();
     IdList first = ChildNamed(reread.get(), Wide(odd));
-    IdList second = ChildNamed(reread.get(), u"notes.txt");
-    ContextMenu menu = MenuOf(reread.get(), {first.get(), second.get()});
+    IdList second = ChildNamed(reread.get(), Wide(raw));
+    IdList third = ChildNamed(reread.get(), u"notes.txt");
+    ContextMenu menu = MenuOf(reread.get(), {first.get(), second.get(), third.get()});
     ASSERT_TRUE(menu);
     QGuiApplication::clipboard()->clear();
     EXPECT_EQ(Run(menu.get(), u"Copy Location"), S_OK);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(data);
-    EXPECT_EQ(data->text().toStdU16String(),
-              Wide(desktop + "/" + odd) + u"\n" + Wide(desktop + "/notes.txt"));
+    // Plain text is UTF-8 once it leaves the process: a path that is not goes as its URI.
+    const std::string rawUri = "file://" + desktop + "/raw%20%FF.txt";
+    EXPECT_EQ(data->text().toUtf8().toStdString(),
+              desktop + "/" + odd + "\n" + rawUri + "\n" + desktop + "/notes.txt");
     const std::string uris = data->data("text/uri-list").toStdString();
-    EXPECT_EQ(uris, "file://" + desktop + "/caf%C3%A9%20%231%25%FF.txt\r\nfile://" + desktop +
-                        "/notes.txt\r\n");
-    ASSERT_EQ(data->urls().size(), 2);
-    EXPECT_EQ(data->urls()[1].toLocalFile().toStdString(), desktop + "/notes.txt");
+    EXPECT_EQ(uris, "file://" + desktop + "/caf%C3%A9%20%231%25.txt\r\n" + rawUri + "\r\nfile://" +
+                        desktop + "/notes.txt\r\n");
+    ASSERT_EQ(data->urls().size(), 3);
+    EXPECT_EQ(data->urls()[2].toLocalFile().toStdString(), desktop + "/notes.txt");
 }
 
 TEST_F(ShellContextMenuTest, MoveToTrashMovesTheItemsOrFailsLeavingThemInPlace) {

@@ -116,7 +116,8 @@ TEST_F(ItemDragDropTest, ADragOfThisProcessNamesItsSourceAndOffersCopyLocationsD
     EXPECT_EQ(offered.toStdString(),
               LocationsUriList({"/tmp/plain.txt", "/tmp/caf\xe9 50%.txt"}).toStdString());
     EXPECT_EQ(offered.toStdString(), "file:///tmp/plain.txt\r\nfile:///tmp/caf%E9%2050%25.txt\r\n");
-    EXPECT_EQ(text.toStdU16String(), u"/tmp/plain.txt\n" + odd);
+    // The text names the path that is not UTF-8 by its URI, as Copy Location does.
+    EXPECT_EQ(text.toStdU16String(), u"/tmp/plain.txt\nfile:///tmp/caf%E9%2050%25.txt");
     ASSERT_EQ(notices.size(), 2u);
     for (const Heard& heard : notices) {
         EXPECT_EQ(heard.source, source);

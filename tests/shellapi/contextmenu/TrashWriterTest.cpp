@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <set>
 
@@ -139,6 +140,38 @@ TEST_F(TrashWriterTest, AClashTakesTheNextFreeName) {
     EXPECT_EQ(FileBytes(HomeTrash() + "/files/report.txt.3"), "orphan");
 }
 
+// Bytes that belong to no UTF-8 sequence are cut where they stand: a long name of them still
+// gets a name in the trash, and a clash the next number.
+TEST_F(TrashWriterTest, LongNamesOfStrayBytesAreCutAndNumberedLikeOthers) {
+    for (const size_t length : {246u, 250u, 255u}) {
+        const std::string name(length, '\x80');
+        const std::string folder = desktop + "/stray-" + std::to_string(length);
+        for (const char* copy : {"/a/", "/b/"})
+            WriteFixtureFile(folder + copy + name, copy);
+        for (const char* copy : {"/a/", "/b/"})
+            ASSERT_EQ(MoveToTrash(folder + copy + name), S_OK) << length << copy;
+        const std::string kept(245, '\x80');
+        const std::string numbered = std::string(243, '\x80') + ".2";
+        EXPECT_EQ(FileBytes(HomeTrash() + "/files/" + kept), "/a/") << length;
+        EXPECT_EQ(FileBytes(HomeTrash() + "/files/" + numbered), "/b/") << length;
+        EXPECT_EQ(Info(HomeTrash(), numbered).path, folder + "/b/" + name) << length;
+        for (const std::string& trashed : {kept, numbered}) {
+            ::unlink((HomeTrash() + "/files/" + trashed).c_str());
+            ::unlink((HomeTrash() + "/info/" + trashed + ".trashinfo").c_str());
+        }
+    }
+    // A character that the cut would split goes whole.
+    const std::string accented = "a" + [] {
+        std::string text;
+        for (int i = 0; i < 127; ++i)
+            text += "\xc3\xa9";
+        return text;
+    }();
+    WriteFixtureFile(desktop + "/" + accented, "x");
+    ASSERT_EQ(MoveToTrash(desktop + "/" + accented), S_OK);
+    EXPECT_EQ(Entries(HomeTrash() + "/files"), (std::vector<std::string>{accented.substr(0, 245)}));
+}
+
 TEST_F(TrashWriterTest, OtherVolumesUseTheirOwnTrashWithRelativePaths) {
     const struct {
         const char* name;
@@ -177,6 +210,68 @@ TEST_F(TrashWriterTest, OtherVolumesUseTheirOwnTrashWithRelativePaths) {
         EXPECT_FALSE(Exists(HomeTrash() + "/files/photo.png"));
         EXPECT_EQ(OriginalPathOf(trash, "photo.png"), top + "/sub dir/photo.png");
     }
+}
+
+// Between the listing and the command the name may come to stand for another file, or its folder
+// for another folder: the trash takes only the item the row showed, and else touches nothing.
+TEST_F(TrashWriterTest, OnlyTheItemTheRowShowedGoesToTheTrash) {
+    const std::string parent = desktop + "/work";
+    const auto trashRow = [&](const std::string& name, bool parsed) {
+        Folder folder = BindPath(parent);
+        EXPECT_TRUE(folder);
+        IdList item =
+            parsed ? ParseIn(folder.get(), Wide(name)) : ChildNamed(folder.get(), Wide(name));
+        EXPECT_TRUE(item);
+        ContextMenu menu = MenuOf(folder.get(), {item.get()});
+        EXPECT_TRUE(menu);
+        struct Row {
+            Folder folder;
+            IdList item;
+            ContextMenu menu;
+        };
+        return Row{std::move(folder), std::move(item), std::move(menu)};
+    };
+    const auto expectTrashUntouched = [&] {
+        EXPECT_EQ(Entries(HomeTrash() + "/files"), std::vector<std::string>{});
+        EXPECT_EQ(Entries(HomeTrash() + "/info"), std::vector<std::string>{});
+    };
+    MakeFixtureFolder(HomeTrash() + "/files");
+    MakeFixtureFolder(HomeTrash() + "/info");
+
+    // Renamed away, and a newcomer took its name.
+    WriteFixtureFile(parent + "/report.txt", "seen");
+    auto row = trashRow("report.txt", false);
+    ASSERT_EQ(::rename((parent + "/report.txt").c_str(), (parent + "/kept.txt").c_str()), 0);
+    WriteFixtureFile(parent + "/report.txt", "newcomer");
+    EXPECT_EQ(Run(row.menu.get(), u"Move to Trash"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(FileBytes(parent + "/report.txt"), "newcomer");
+    EXPECT_EQ(FileBytes(parent + "/kept.txt"), "seen");
+    expectTrashUntouched();
+
+    // The folder swapped for another holding the same name.
+    WriteFixtureFile(parent + "/photo.png", "seen");
+    row = trashRow("photo.png", false);
+    ASSERT_EQ(::rename(parent.c_str(), (desktop + "/old work").c_str()), 0);
+    WriteFixtureFile(parent + "/photo.png", "other folder");
+    EXPECT_EQ(Run(row.menu.get(), u"Move to Trash"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(FileBytes(parent + "/photo.png"), "other folder");
+    EXPECT_EQ(FileBytes(desktop + "/old work/photo.png"), "seen");
+    expectTrashUntouched();
+
+    // A name that was not listed keeps at least its kind: a file that became a folder stays.
+    WriteFixtureFile(parent + "/notes", "file");
+    row = trashRow("notes", true);
+    ASSERT_EQ(::unlink((parent + "/notes").c_str()), 0);
+    MakeFixtureFolder(parent + "/notes");
+    EXPECT_EQ(Run(row.menu.get(), u"Move to Trash"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_TRUE(std::filesystem::is_directory(parent + "/notes"));
+    expectTrashUntouched();
+
+    // The item the row showed goes.
+    WriteFixtureFile(parent + "/letter.txt", "seen");
+    row = trashRow("letter.txt", false);
+    EXPECT_EQ(Run(row.menu.get(), u"Move to Trash"), S_OK);
+    EXPECT_EQ(FileBytes(HomeTrash() + "/files/letter.txt"), "seen");
 }
 
 TEST_F(TrashWriterTest, NothingIsMovedOrLostWhereNoTrashCanBeUsed) {

@@ -219,8 +219,8 @@ TEST_F(DateTest, FileTimesAreUniversalTime) {
     EXPECT_FALSE(FileTimeToSystemTime(&negative, &time));
 }
 
-// Unix times of any 64-bit value become file-time ticks without wrapping: 0 before 1601, the
-// last tick (the year 30828, no automation date) after what a file time holds.
+// Unix times of any 64-bit value become file-time ticks without wrapping: INT64_MIN (no date)
+// before 1601, the last tick (the year 30828, no automation date) after what a file time holds.
 TEST_F(DateTest, UnixTimesBeyondAFileTimeStopAtItsLastTick) {
     constexpr std::int64_t epoch = 11'644'473'600;
     constexpr std::int64_t lastSecond = INT64_MAX / 10'000'000 - epoch;
@@ -229,8 +229,8 @@ TEST_F(DateTest, UnixTimesBeyondAFileTimeStopAtItsLastTick) {
         std::int64_t nanoseconds;
         std::int64_t ticks;
     } cases[] = {
-        {INT64_MIN, 0, 0},
-        {-epoch - 1, 999'999'999, 0},
+        {INT64_MIN, 0, INT64_MIN},
+        {-epoch - 1, 999'999'999, INT64_MIN},
         {-epoch, 0, 0},
         {0, 100, epoch * 10'000'000 + 1},
         {lastSecond, 0, (lastSecond + epoch) * 10'000'000},

@@ -402,9 +402,9 @@ TEST_F(CapturedStatusTest, ListedAndParsedListsCompareEqual) {
     // Folders and special files keep no size.
     IdList folderList(MakeEntryList("dir", ItemFlag::Folder, SpecialFile::None, &one));
     IdList pipeList(MakeEntryList("fifo", 0, SpecialFile::Fifo, &two));
-    EXPECT_EQ(RecordSize(folderList.get()), itemHeaderSize + 9 + 3);
-    EXPECT_EQ(RecordSize(pipeList.get()), itemHeaderSize + 9 + 4);
-    EXPECT_EQ(RecordSize(a.get()), itemHeaderSize + 17 + 4);
+    EXPECT_EQ(RecordSize(folderList.get()), itemHeaderSize + 25 + 3);
+    EXPECT_EQ(RecordSize(pipeList.get()), itemHeaderSize + 25 + 4);
+    EXPECT_EQ(RecordSize(a.get()), itemHeaderSize + 33 + 4);
     for (PCUIDLIST_RELATIVE list : {static_cast<PCUIDLIST_RELATIVE>(folderList.get()),
                                     static_cast<PCUIDLIST_RELATIVE>(pipeList.get())}) {
         ASSERT_TRUE(ReadItemRecord(&list->mkid, &record));

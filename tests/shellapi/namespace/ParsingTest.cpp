@@ -217,10 +217,11 @@ TEST_F(ParsingTest, CraftedListsAreRefusedWhenBoundOrResolved) {
         {"cut at a NUL", home + entry("Desktop\0/../.."s), false},
         {"on the desktop", entry(".."), false},
         {"a folder that is not mounted", computer + MakeDriveRecord("/etc", "etc", 0), false},
+        {"below a folder that is not mounted",
+         computer + MakeDriveRecord("/etc", "etc", 0) + entry("ssl"), false},
         {"inside a folder that is not mounted",
          computer + MakeDriveRecord(root + "/volume/inside", "i", 0), false},
-        {"a drive above its mount", computer + MakeDriveRecord(root + "/volume/..", "v", 0),
-         false},
+        {"a drive above its mount", computer + MakeDriveRecord(root + "/volume/..", "v", 0), false},
     };
     Folder desktop = DesktopFolder();
     for (const auto& one : cases) {
@@ -233,6 +234,9 @@ TEST_F(ParsingTest, CraftedListsAreRefusedWhenBoundOrResolved) {
         if (!one.binds) {
             EXPECT_EQ(result, E_INVALIDARG);
         }
+        // What does not bind has no path either.
+        std::u16string path;
+        EXPECT_EQ(SHGetPathFromIDListW(list.get(), &path) != FALSE, one.binds) << Bytes(path);
     }
     // Asked of a folder directly, a crafted child gets no name, path or attributes either.
     Folder home_ = Bind(desktop.get(), IdList(MakeIdList(home)).get());
