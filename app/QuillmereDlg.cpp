@@ -5,8 +5,8 @@
 #include "platform/framework/MessageTable.h"
 #include "platform/framework/StringArray.h"
 #include "platform/framework/UIntArray.h"
-#include "platform/shellapi/ItemDragDrop.h"
 #include "platform/shellapi/ShellTypes.h"
+#include "platform/shellapi/commands/ItemDragDrop.h"
 #include "shell/ShellItemInfo.h"
 
 #include <string>

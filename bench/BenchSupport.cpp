@@ -15,6 +15,29 @@
 #include <filesystem>
 #include <thread>
 
+namespace {
+
+std::string madeRoot;
+
+} // namespace
+
+void RemoveWhenRequireFails(const std::string& root) {
+    madeRoot = root;
+}
+
+void Require(bool condition, const char* what, long long value) {
+    if (condition)
+        return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "wrong result: %s (%lld)\n", what, value);
+    if (!madeRoot.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(madeRoot, ignored);
+    }
+    // No destructors: the windows and the application may be half way through anything.
+    std::_Exit(1);
+}
+
 long PlainListing(const std::string& folder) {
     DIR* directory = ::opendir(folder.c_str());
     if (!directory)
@@ -142,6 +165,7 @@ std::string MakeFileFolder(int count, int folders) {
     for (int i = 0; i < folders; ++i)
         std::filesystem::create_directory(folder + "/folder " + std::to_string(i));
     ::close(fd);
+    RemoveWhenRequireFails(root);
     return root;
 }
 
@@ -149,10 +173,21 @@ std::string SetUpFileBenchmark(int count, int folders) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     PrintStatusThreadSetting();
-    std::printf("making %d files...\n", count);
-    std::string root = MakeFileFolder(count, folders);
+    std::string root;
+    if (const char* given = std::getenv("QUILLMERE_BENCH_ROOT")) {
+        root = given;
+        std::printf("using the files of %s\n", given);
+    } else {
+        std::printf("making %d files...\n", count);
+        root = MakeFileFolder(count, folders);
+    }
     setenv("HOME", root.c_str(), 1);
     return root;
+}
+
+void RemoveFileBenchmark(const std::string& root) {
+    if (!std::getenv("QUILLMERE_BENCH_ROOT"))
+        std::filesystem::remove_all(root);
 }
 
 int ScrambledOrder(LPARAM first, LPARAM second, LPARAM) {

@@ -37,7 +37,11 @@ std::string MakeFileFolder(int count, int folders);
 // What a benchmark over a generated file folder does before Qt starts: the offscreen platform
 // unless one is set, the read-ahead setting printed, the folder made (as MakeFileFolder) and
 // HOME pointed at its root, so that nothing of this machine's home is read. Returns the root.
+// With QUILLMERE_BENCH_ROOT naming a root that MakeFileFolder made before (a folder of a million
+// files takes minutes to make), that one is used as it is, and kept.
 std::string SetUpFileBenchmark(int count, int folders);
+// Removes the root of SetUpFileBenchmark unless it was given.
+void RemoveFileBenchmark(const std::string& root);
 
 // Says how many threads read statuses ahead of the enumerations (QUILLMERE_STATUS_THREADS; 0 runs
 // everything on the calling thread), so that a figure is read with its setting.
@@ -48,15 +52,27 @@ void PrintStatusThreadSetting();
 // earlier one left.
 int ScrambledOrder(LPARAM first, LPARAM second, LPARAM);
 
+using BenchClock = std::chrono::steady_clock;
+
+inline double SecondsSince(BenchClock::time_point start) {
+    return std::chrono::duration<double>(BenchClock::now() - start).count();
+}
+
 // The best of `runs` timings of `work`, in seconds: the least disturbed run.
 template <typename Work>
 double BestSeconds(int runs, Work work) {
     double best = 1e30;
     for (int run = 0; run < runs; ++run) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = BenchClock::now();
         work();
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(best, SecondsSince(start));
     }
     return best;
 }
+
+// Unless `condition` holds, says what is wrong (with `value`) and ends the process with exit
+// code 1: a benchmark checks what it measured before it prints a figure, as a listing that
+// shows less would otherwise look fast.
+void Require(bool condition, const char* what, long long value = 0);
+// The folder a failed Require removes first (MakeFileFolder names its own).
+void RemoveWhenRequireFails(const std::string& root);

@@ -1,7 +1,9 @@
 // The formatting helpers against the Qt calls they stand in for, measured in the same run: type
 // names against MIME database look-ups (first look-ups against first, repeated ones against a
 // plain map of the database's answers), size and date text against QLocale's formatting, and
-// the file status query against a bare stat().
+// the file status query against a bare stat(). Before anything is timed, each helper's output
+// is checked against its baseline's (every type name, sizes, dates, the status), and a
+// difference ends the run with exit code 1.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -18,9 +20,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/shellapi/FileNameText.h"
-#include "platform/shellapi/FileTypes.h"
 #include "platform/shellapi/ShellApi.h"
+#include "platform/shellapi/filesystem/FileNameText.h"
+#include "platform/shellapi/formats/FileTypes.h"
 
 namespace {
 
@@ -79,10 +81,10 @@ void BaselineMimeDatabaseTypeNameRepeated(benchmark::State& state) {
     const QMimeDatabase database;
     std::unordered_map<std::string, QString> known;
     for (const std::string& name : FolderNames())
-        known.emplace(name, database
-                                .mimeTypeForFile(QString::fromStdString(name),
-                                                 QMimeDatabase::MatchExtension)
-                                .comment());
+        known.emplace(
+            name,
+            database.mimeTypeForFile(QString::fromStdString(name), QMimeDatabase::MatchExtension)
+                .comment());
     size_t at = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(&known.find(FolderNames()[at++ % FolderNames().size()])->second);
@@ -196,10 +198,70 @@ private:
     std::map<std::string, double> nanoseconds;
 };
 
+bool Check(bool condition, const char* what, const std::string& detail) {
+    if (!condition)
+        std::fprintf(stderr, "wrong result: %s: %s\n", what, detail.c_str());
+    return condition;
+}
+
+// QLocale's short date and time with the year in four digits, as the date text widens it.
+QString WideYearShortDateTime(const QDateTime& time) {
+    QString format = QLocale().dateTimeFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return QLocale().toString(time, format);
+}
+
+bool OutputsMatchBaselines() {
+    bool matching = true;
+    const QMimeDatabase database;
+    for (const std::string& name : FolderNames()) {
+        const QString expected =
+            database.mimeTypeForFile(QString::fromStdString(name), QMimeDatabase::MatchExtension)
+                .comment();
+        matching &=
+            Check(QString::fromStdU16String(FileTypeName(name)) == expected, "type name", name);
+    }
+    WCHAR buffer[256];
+    for (const std::int64_t bytes : {0LL, 1LL, 1023LL, 1024LL, 1025LL, 12345678LL, 1LL << 40}) {
+        StrFormatKBSizeW(bytes, buffer, 255);
+        const QString expected = QLocale().toString((bytes + 1023) / 1024) + QStringLiteral(" KB");
+        matching &=
+            Check(QString::fromUtf16(buffer) == expected, "size text", std::to_string(bytes));
+    }
+    for (int step = 0; step < 50; ++step) {
+        const DATE date = 44931.5 + step * 37.25;
+        SYSTEMTIME parts{};
+        BSTR text = nullptr;
+        if (!Check(VariantTimeToSystemTime(date, &parts) &&
+                       SUCCEEDED(VarBstrFromDate(date, LOCALE_USER_DEFAULT, 0, &text)),
+                   "date text", std::to_string(date)))
+            return false;
+        const QDateTime time(QDate(parts.wYear, parts.wMonth, parts.wDay),
+                             QTime(parts.wHour, parts.wMinute, parts.wSecond));
+        matching &= Check(QString::fromUtf16(text) == WideYearShortDateTime(time), "date text",
+                          QString::fromUtf16(text).toStdString());
+        SysFreeString(text);
+    }
+    struct stat status;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    const std::u16string path = WideFromFileName(StatusFile());
+    matching &= Check(::stat(StatusFile().c_str(), &status) == 0 &&
+                          GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
+                          data.nFileSizeLow == static_cast<DWORD>(status.st_size) &&
+                          data.nFileSizeHigh == 0,
+                      "file status", StatusFile());
+    return matching;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    if (!OutputsMatchBaselines()) {
+        ::unlink(StatusFile().c_str());
+        return 1;
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();

@@ -5,10 +5,10 @@
 //       the main dialog shows one folder in both of its lists;
 //   (c) each column's sort of those rows from the same scrambled order, against the Name sort;
 //   (d) the heap that one list's rows keep.
-// Targets: (b) at most 2x (a); every sort at most 2x the Name sort; at most 400 bytes per row.
-// Everything is measured twice: on the CPUs the process may use, then pinned to one CPU (where
-// no status threads start), and each figure is printed with its one-CPU twin. The lists' rows
-// are checked against the folder (count, and names, sizes and dates of a sample against stat)
+// Targets: (b) at most 1.7x (a), 3x on one CPU; every sort at most 2x the Name sort; at most 400
+// bytes per row. Everything is measured twice: on the CPUs the process may use, then pinned to one
+// CPU (where no status threads start), and each figure is printed with its one-CPU twin. The lists'
+// rows are checked against the folder (count, and names, sizes and dates of a sample against stat)
 // before anything is printed: a list that shows less would otherwise look fast.
 // Run by hand: bench_list [file count].
 
@@ -32,14 +32,12 @@
 
 #include "bench/BenchSupport.h"
 #include "platform/comctl/CommonControls.h"
-#include "platform/shellapi/DirectoryReadAhead.h"
-#include "platform/shellapi/FileNameText.h"
+#include "platform/shellapi/filesystem/FileNameText.h"
+#include "platform/shellapi/namespace/DirectoryReadAhead.h"
 #include "shell/ShellManager.h"
 #include "shelllist/ShellListCtrl.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class BenchParent : public CWnd {};
 
@@ -108,16 +106,14 @@ Figures Measure(CShellListCtrl& first, CShellListCtrl& second, const std::string
     for (int run = 0; run < 4; ++run) {
         figures.plain = std::min(figures.plain, BestSeconds(1, [&] { PlainListing(folder); }));
         figures.threadedPlain =
-            std::min(figures.threadedPlain, BestSeconds(1, [&] {
-                         ThreadedPlainListing(folder, figures.statusThreads);
-                     }));
+            std::min(figures.threadedPlain,
+                     BestSeconds(1, [&] { ThreadedPlainListing(folder, figures.statusThreads); }));
         first.ShowFolderPath(emptyText.c_str());
         second.ShowFolderPath(emptyText.c_str());
-        const auto start = Clock::now();
+        const auto start = BenchClock::now();
         first.ShowFolderPath(folderText.c_str());
         second.ShowFolderPath(folderText.c_str());
-        figures.shows =
-            std::min(figures.shows, std::chrono::duration<double>(Clock::now() - start).count());
+        figures.shows = std::min(figures.shows, SecondsSince(start));
     }
     CheckRows(first, folder);
     CheckRows(second, folder);
@@ -177,20 +173,20 @@ int main(int argc, char** argv) {
                 one.statusThreads);
     std::printf("(a) readdir + fstatat:              %7.1f ms (%.1f ms)\n", all.plain * 1e3,
                 one.plain * 1e3);
-    std::printf("    the same, status on %zu threads: %7.1f ms (%.1f ms)\n",
-                all.statusThreads + 1, all.threadedPlain * 1e3, one.threadedPlain * 1e3);
+    std::printf("    the same, status on %zu threads: %7.1f ms (%.1f ms)\n", all.statusThreads + 1,
+                all.threadedPlain * 1e3, one.threadedPlain * 1e3);
     std::printf("    ls -l:                          %7.1f ms (%.1f ms)\n", all.ls * 1e3,
                 one.ls * 1e3);
     std::printf("(b) two lists show the folder:      %7.1f ms (%.1f ms)\n", all.shows * 1e3,
                 one.shows * 1e3);
-    std::printf("    x plain (target <= 2):          %7.2f    (%.2f)\n", all.shows / all.plain,
+    std::printf("    x plain (target <= 1.7 (3)):    %7.2f    (%.2f)\n", all.shows / all.plain,
                 one.shows / one.plain);
     std::printf("    x plain with as many threads:   %7.2f    (%.2f)\n",
                 all.shows / all.threadedPlain, one.shows / one.threadedPlain);
     std::printf("    x ls -l:                        %7.2f    (%.2f)\n", all.shows / all.ls,
                 one.shows / one.ls);
-    std::printf("    per list x plain:               %7.2f    (%.2f)\n",
-                all.shows / 2 / all.plain, one.shows / 2 / one.plain);
+    std::printf("    per list x plain:               %7.2f    (%.2f)\n", all.shows / 2 / all.plain,
+                one.shows / 2 / one.plain);
     const char* names[] = {"Name", "Size", "Type", "Modified"};
     for (int column = 0; column < 4; ++column)
         std::printf("(c) sort by %-9s               %7.1f ms (%.1f ms), %.2f x Name (%.2f); "
@@ -204,6 +200,6 @@ int main(int argc, char** argv) {
     second.DestroyWindow();
     parent.DestroyWindow();
     delete manager;
-    std::filesystem::remove_all(root);
+    RemoveFileBenchmark(root);
     return 0;
 }

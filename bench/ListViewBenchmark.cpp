@@ -7,7 +7,9 @@
 //   (c) the redraw after the fill, half the rows deleted one by one as the main dialog removes
 //       moved rows (the first selected row, again and again), and the rest at once;
 //   (d) the heap the rows keep.
-// Everything is measured on the CPUs the process may use, then pinned to one CPU.
+// Everything is measured on the CPUs the process may use, then pinned to one CPU. The view's
+// rows are checked after each step (count, and after the sort every row's name in order), and a
+// wrong one ends the run before any figure.
 // Run by hand: bench_listview [row count].
 
 #include <malloc.h>
@@ -28,8 +30,6 @@
 #include "platform/win/WindowApi.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct Rows {
     std::vector<std::u16string> names;
@@ -54,10 +54,6 @@ struct Figures {
     double bytesPerRow = 0;
 };
 
-double Since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // The baseline: a row as a plain record of its four texts and item data.
 struct PlainRow {
     std::array<std::u16string, 4> texts;
@@ -67,44 +63,49 @@ struct PlainRow {
 
 void MeasurePlain(const Rows& rows, Figures& figures) {
     std::vector<PlainRow> plain;
-    auto start = Clock::now();
+    auto start = BenchClock::now();
     plain.reserve(rows.names.size());
     for (size_t row = 0; row < rows.names.size(); ++row)
         plain.push_back(PlainRow{{rows.names[row], rows.size, rows.type, rows.date},
                                  static_cast<LPARAM>(row),
                                  static_cast<int>(row % 20)});
-    figures.plainFill = std::min(figures.plainFill, Since(start));
-    start = Clock::now();
+    figures.plainFill = std::min(figures.plainFill, SecondsSince(start));
+    start = BenchClock::now();
     std::stable_sort(plain.begin(), plain.end(), [&](const PlainRow& a, const PlainRow& b) {
         return CompareNames(a.data, b.data, reinterpret_cast<LPARAM>(&rows.names)) < 0;
     });
-    figures.plainSort = std::min(figures.plainSort, Since(start));
+    figures.plainSort = std::min(figures.plainSort, SecondsSince(start));
 }
 
-// Whether the list holds every row, in the order of the names.
-bool RowsInNameOrder(HWND list, const Rows& rows) {
-    const auto count = static_cast<size_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    if (count != rows.names.size())
-        return false;
-    LPARAM previous = -1;
-    for (size_t row = 0; row < count; ++row) {
+int RowCount(HWND list) {
+    return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+}
+
+// Every row in name order, each with its own name in the first column.
+void CheckSorted(HWND list, const Rows& rows) {
+    Require(RowCount(list) == static_cast<int>(rows.names.size()), "rows after the sort",
+            RowCount(list));
+    const std::u16string* previous = nullptr;
+    WCHAR text[64];
+    for (int row = 0; row < RowCount(list); ++row) {
         LVITEMW item{};
-        item.mask = LVIF_PARAM;
-        item.iItem = static_cast<int>(row);
-        if (!SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
-            return false;
-        if (previous >= 0 &&
-            CompareNames(previous, item.lParam, reinterpret_cast<LPARAM>(&rows.names)) > 0)
-            return false;
-        previous = item.lParam;
+        item.mask = LVIF_PARAM | LVIF_TEXT;
+        item.iItem = row;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        Require(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) != 0,
+                "row readable", row);
+        const std::u16string& name = rows.names[static_cast<size_t>(item.lParam)];
+        Require(name == text, "the row's own name", row);
+        Require(!previous || previous->compare(name) <= 0, "name order after the sort", row);
+        previous = &name;
     }
-    return true;
 }
 
 void MeasureView(HWND list, const Rows& rows, Figures& figures) {
     PumpPendingMessages();
     const auto heapBefore = static_cast<long long>(mallinfo2().uordblks);
-    auto start = Clock::now();
+    auto start = BenchClock::now();
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     for (size_t row = 0; row < rows.names.size(); ++row) {
         LVITEMW item{};
@@ -123,20 +124,19 @@ void MeasureView(HWND list, const Rows& rows, Figures& figures) {
             SendMessageW(list, LVM_SETITEMTEXTW, at, reinterpret_cast<LPARAM>(&text));
         }
     }
-    figures.fill = std::min(figures.fill, Since(start));
-    start = Clock::now();
+    figures.fill = std::min(figures.fill, SecondsSince(start));
+    Require(RowCount(list) == static_cast<int>(rows.names.size()), "rows after the fill",
+            RowCount(list));
+    start = BenchClock::now();
     SendMessageW(list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&rows.names),
                  reinterpret_cast<LPARAM>(&CompareNames));
-    figures.sort = std::min(figures.sort, Since(start));
-    if (!RowsInNameOrder(list, rows)) {
-        std::fprintf(stderr, "the list view lost or misordered rows\n");
-        std::exit(1);
-    }
-    start = Clock::now();
+    figures.sort = std::min(figures.sort, SecondsSince(start));
+    CheckSorted(list, rows);
+    start = BenchClock::now();
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     PumpPendingMessages();
-    figures.show = std::min(figures.show, Since(start));
+    figures.show = std::min(figures.show, SecondsSince(start));
     figures.bytesPerRow =
         static_cast<double>(static_cast<long long>(mallinfo2().uordblks) - heapBefore) /
         static_cast<double>(rows.names.size());
@@ -145,22 +145,22 @@ void MeasureView(HWND list, const Rows& rows, Figures& figures) {
     all.state = LVIS_SELECTED;
     all.stateMask = LVIS_SELECTED;
     SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&all));
-    start = Clock::now();
+    start = BenchClock::now();
     for (size_t count = 0; count < rows.names.size() / 2; ++count) {
         const auto row =
             SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
         SendMessageW(list, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
     }
     PumpPendingMessages();
-    figures.halfDeleted = std::min(figures.halfDeleted, Since(start));
-    if (static_cast<size_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) !=
-        rows.names.size() - rows.names.size() / 2) {
-        std::fprintf(stderr, "the list view kept a wrong number of rows\n");
-        std::exit(1);
-    }
-    start = Clock::now();
+    figures.halfDeleted = std::min(figures.halfDeleted, SecondsSince(start));
+    const int rest = static_cast<int>(rows.names.size() - rows.names.size() / 2);
+    Require(RowCount(list) == rest, "rows left after half", RowCount(list));
+    Require(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == rest, "selected rows left",
+            SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0));
+    start = BenchClock::now();
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-    figures.restDeleted = std::min(figures.restDeleted, Since(start));
+    figures.restDeleted = std::min(figures.restDeleted, SecondsSince(start));
+    Require(RowCount(list) == 0, "rows after deleting all", RowCount(list));
 }
 
 Figures Measure(HWND list, const Rows& rows) {
@@ -197,10 +197,7 @@ int main(int argc, char** argv) {
                                   nullptr, nullptr, nullptr, nullptr);
     HWND list = CreateWindowExW(0, WC_LISTVIEWW, nullptr, WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0,
                                 580, 380, parent, nullptr, nullptr, nullptr);
-    if (!list) {
-        std::fprintf(stderr, "no list view\n");
-        return 1;
-    }
+    Require(parent && list, "the parent and the list view made");
     ShowWindow(parent, SW_SHOW);
     for (int column = 0; column < 4; ++column) {
         LVCOLUMNW info{};

@@ -23,9 +23,9 @@
 
 #include "bench/BenchSupport.h"
 #include "platform/comctl/CommonControls.h"
-#include "platform/shellapi/FileNameText.h"
-#include "platform/shellapi/NamespaceTestHooks.h"
-#include "platform/shellapi/NaturalOrder.h"
+#include "platform/shellapi/filesystem/FileNameText.h"
+#include "platform/shellapi/filesystem/NamespaceTestHooks.h"
+#include "platform/shellapi/formats/NaturalOrder.h"
 #include "shell/ShellManager.h"
 #include "shelllist/ShellListCtrl.h"
 
@@ -158,6 +158,6 @@ int main(int argc, char** argv) {
     list.DestroyWindow();
     parent.DestroyWindow();
     delete manager;
-    std::filesystem::remove_all(root);
+    RemoveFileBenchmark(root);
     return 0;
 }

@@ -4,7 +4,9 @@
 //       EnumObjects, and per item its display name, type name and icon index, its status (what
 //       the listing read, as a list row takes it), size text and date text.
 // Prints both times, the ratio b/a (the target is at most 1.5) and the memory an enumerated item
-// keeps alive. Run by hand: bench_namespace [file count].
+// keeps alive. Every run must enumerate every file, and the last one's rows (a sample of them)
+// must have the size and time that stat gives the file of their name; a wrong result ends the
+// run before any figure. Run by hand: bench_namespace [file count].
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,12 +26,10 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/ShellApi.h"
+#include "platform/shellapi/filesystem/FileNameText.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 std::u16string TakeName(IShellFolder* folder, PCUITEMID_CHILD list, SHGDNF flags) {
     STRRET name{};
@@ -74,14 +74,14 @@ StepTimes* steps = nullptr;
 struct StepTimer {
     explicit StepTimer(double* total) : total(total) {
         if (steps)
-            start = Clock::now();
+            start = BenchClock::now();
     }
     ~StepTimer() {
         if (steps)
-            *total += std::chrono::duration<double>(Clock::now() - start).count();
+            *total += SecondsSince(start);
     }
     double* total;
-    Clock::time_point start;
+    BenchClock::time_point start;
 };
 double ignoredStep = 0;
 #define STEP(field) StepTimer timer##field(steps ? &steps->field : &ignoredStep)
@@ -91,7 +91,22 @@ struct RowCost {
     size_t listBytes = 0;      // relative lists' bytes
     size_t allocatorBytes = 0; // relative lists as the allocator holds them
     long long heapGrowth = 0;  // the heap's growth while all relative lists are held
+    long sampled = 0;          // rows checked against stat (when keeping)
+    long wrong = 0;            // ... that showed another size or time
 };
+
+// Whether the find data of the row `name` gives what stat gives that file.
+bool AgreesWithStat(const std::string& folder, const std::u16string& name,
+                    const WIN32_FIND_DATAW& data) {
+    struct stat status;
+    if (::stat((folder + "/" + FileNameFromWide(name)).c_str(), &status) != 0)
+        return false;
+    const auto size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    const auto ticks = (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                       data.ftLastWriteTime.dwLowDateTime;
+    const std::int64_t unixSeconds = ticks / 10'000'000 - 11'644'473'600;
+    return size == static_cast<std::uint64_t>(status.st_size) && unixSeconds == status.st_mtime;
+}
 
 // (b) Through the namespace, doing what a list row needs. `keep` holds the relative lists, as
 // the rows do, to measure them; else they are freed at once.
@@ -145,6 +160,10 @@ RowCost NamespaceListing(const std::string& folderPath, bool keep) {
             STEP(status);
             found = SUCCEEDED(SHGetDataFromIDListW(folder, child, SHGDFIL_FINDDATA, &data,
                                                    static_cast<int>(sizeof data)));
+        }
+        if (keep && cost.items % 997 == 1) {
+            ++cost.sampled;
+            cost.wrong += !found || !AgreesWithStat(folderPath, name, data);
         }
         if (found) {
             const std::int64_t size =
@@ -201,8 +220,20 @@ int main(int argc, char** argv) {
     PlainListing(folder);
     NamespaceListing(folder, false);
     const double plain = BestSeconds(5, [&] { PlainListing(folder); });
-    const double shell = BestSeconds(5, [&] { NamespaceListing(folder, false); });
+    const double shell = BestSeconds(5, [&] {
+        const long items = NamespaceListing(folder, false).items;
+        Require(items == count, "items enumerated", items);
+    });
     const RowCost cost = NamespaceListing(folder, true);
+    Require(cost.items == count, "items enumerated", cost.items);
+    Require(cost.sampled > 0 && cost.wrong == 0, "sampled rows that disagree with stat",
+            cost.wrong);
+
+    StepTimes times;
+    steps = &times;
+    const long items = NamespaceListing(folder, false).items;
+    steps = nullptr;
+    Require(items == count, "items enumerated by step", items);
 
     std::printf("(a) readdir + fstatat:            %8.1f ms  (%.0f ns per item)\n", plain * 1e3,
                 plain * 1e9 / count);
@@ -217,16 +248,11 @@ int main(int argc, char** argv) {
                 static_cast<double>(cost.allocatorBytes) / cost.items + 16.0);
     std::printf("heap growth per item held:        %8.1f\n",
                 static_cast<double>(cost.heapGrowth) / cost.items);
-    StepTimes times;
-    steps = &times;
-    NamespaceListing(folder, false);
-    steps = nullptr;
     std::printf("(b) by step, ns per item: enumerate %.0f, display name %.0f, type and icon %.0f, "
                 "status %.0f, size text %.0f, date text %.0f\n",
                 times.enumerate * 1e9 / count, times.displayName * 1e9 / count,
                 times.fileInfo * 1e9 / count, times.status * 1e9 / count,
                 times.sizeText * 1e9 / count, times.dateText * 1e9 / count);
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
+    RemoveFileBenchmark(root);
     return 0;
 }

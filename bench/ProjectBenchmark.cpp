@@ -1,5 +1,6 @@
 // What the main window's two file lists cost on a large folder, against the least any listing
-// can do, (a) one plain readdir + fstatat pass over the folder:
+// can do, (a) one plain readdir + fstatat pass over the folder (and the same pass with its status
+// reads on as many threads as the lists' enumerations use):
 //   (b) a project-files list (mode 1) and an other-files list (mode 2) showing a folder of
 //       100,000 files whose project set holds 50,000 of its names, non-folders only, as the
 //       main window shows a folder; each list enumerates every file and shows its half. The
@@ -7,8 +8,8 @@
 //       the same names in an unrelated order follows;
 //   (c) moving 1,000 rows of the other-files list into the project-files list (a transfer);
 //   (d) moving all 50,000 rows of the other-files list into the project-files list.
-// Targets: (b) at most 2x (a), 3x when the process has one CPU (taskset -c 0); (c) at most 1x
-// one list's show of the folder, (d) at most 2x. Every row count is checked; a mismatch
+// Targets: (b) at most 1.2x the one-thread (a), 2x when the process has one CPU (taskset -c 0); (c)
+// at most 1x one list's show of the folder, (d) at most 2x. Every row count is checked; a mismatch
 // aborts. Run by hand: bench_project [file count].
 
 #include <QApplication>
@@ -23,27 +24,15 @@
 
 #include "bench/BenchSupport.h"
 #include "platform/comctl/CommonControls.h"
-#include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/ShellTypes.h"
+#include "platform/shellapi/filesystem/FileNameText.h"
+#include "platform/shellapi/namespace/DirectoryReadAhead.h"
 #include "project/ProjectListCtrl.h"
 #include "shell/ShellManager.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 class BenchParent : public CWnd {};
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-void Expect(bool condition, const char* what, long long value) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "mismatch: %s (%lld)\n", what, value);
-    std::abort();
-}
 
 // Every second row's name of a list that shows the whole folder, in its (name) order, as the
 // main window writes a folder's set from its project list. The folder's file system tells case
@@ -91,7 +80,7 @@ int main(int argc, char** argv) {
     }
     others.listMode = CProjectListCtrl::ModeAllFiles;
     others.ShowFolderPath(folderText.c_str());
-    Expect(others.GetItemCount() == count, "all files listed", others.GetItemCount());
+    Require(others.GetItemCount() == count, "all files listed", others.GetItemCount());
     FillProjectSet(others, *projectSet);
     const int projectFiles = static_cast<int>(projectSet->GetSize());
     const int otherFiles = count - projectFiles;
@@ -103,8 +92,9 @@ int main(int argc, char** argv) {
         others.ShowFolderPath(path.c_str());
     };
     const auto checkRows = [&](int projectRows, int otherRows) {
-        Expect(project.GetItemCount() == projectRows, "project-files rows", project.GetItemCount());
-        Expect(others.GetItemCount() == otherRows, "other-files rows", others.GetItemCount());
+        Require(project.GetItemCount() == projectRows, "project-files rows",
+                project.GetItemCount());
+        Require(others.GetItemCount() == otherRows, "other-files rows", others.GetItemCount());
     };
 
     // Warm the caches (dentries, type names, icons) once.
@@ -115,12 +105,16 @@ int main(int argc, char** argv) {
     // Each run starts from two emptied lists (not timed) and times the plain pass once more,
     // so that the best times come from the same stretch of the machine's speed.
     double plain = 1e30;
+    double threadedPlain = 1e30;
     const auto timeShows = [&] {
         double best = 1e30;
         for (int run = 0; run < 6; ++run) {
             plain = std::min(plain, BestSeconds(1, [&] { PlainListing(folder); }));
+            threadedPlain = std::min(threadedPlain, BestSeconds(1, [&] {
+                                         ThreadedPlainListing(folder, StatusWorkerCount());
+                                     }));
             showBoth(emptyText);
-            const auto start = Clock::now();
+            const auto start = BenchClock::now();
             showBoth(folderText);
             best = std::min(best, SecondsSince(start));
             checkRows(projectFiles, otherFiles);
@@ -143,12 +137,12 @@ int main(int argc, char** argv) {
         for (int run = 0; run < runs; ++run) {
             showBoth(folderText);
             checkRows(projectFiles, otherFiles);
-            const auto start = Clock::now();
+            const auto start = BenchClock::now();
             const BOOL transferred = project.TransferItemsFrom(&others, indices);
             best = std::min(best, SecondsSince(start));
-            Expect(transferred != FALSE, "transfer succeeded", moved);
-            Expect(static_cast<int>(project.GetSelectedCount()) == moved, "rows selected",
-                   project.GetSelectedCount());
+            Require(transferred != FALSE, "transfer succeeded", moved);
+            Require(static_cast<int>(project.GetSelectedCount()) == moved, "rows selected",
+                    project.GetSelectedCount());
             checkRows(projectFiles + moved, otherFiles);
         }
         return best;
@@ -160,9 +154,11 @@ int main(int argc, char** argv) {
 
     std::printf("files: %d, in the project set: %d\n", count, projectFiles);
     std::printf("(a) readdir + fstatat:                %7.1f ms\n", plain * 1e3);
-    std::printf("(b) mode-1 and mode-2 lists show it:  %7.1f ms  (%.2f x plain; target <= 2 x, "
-                "3 x on one CPU)\n",
-                shows * 1e3, shows / plain);
+    std::printf("    the same on %zu + 1 threads:        %7.1f ms\n", StatusWorkerCount(),
+                threadedPlain * 1e3);
+    std::printf("(b) mode-1 and mode-2 lists show it:  %7.1f ms  (%.2f x plain; target <= 1.2 x, "
+                "2 x on one CPU; %.2f x the threaded pass)\n",
+                shows * 1e3, shows / plain, shows / threadedPlain);
     std::printf("    per list:                         %7.1f ms  (%.2f x plain)\n", oneShow * 1e3,
                 oneShow / plain);
     std::printf("    the set in an unrelated order:    %7.1f ms  (%.2f x plain)\n",
@@ -179,6 +175,6 @@ int main(int argc, char** argv) {
     parent.DestroyWindow();
     delete store;
     delete manager;
-    std::filesystem::remove_all(root);
+    RemoveFileBenchmark(root);
     return 0;
 }

@@ -5,7 +5,9 @@
 // The tree first selects the folder's parent by path (not timed), then the folder's item is
 // expanded (timed) and collapsed again (its children deleted) a few times; the best run counts.
 // Prints both times, the ratio b/a (the target is at most 1.5) and the heap that one tree item
-// keeps alive (allocator, record, lists and the tree view's node). Run by hand:
+// keeps alive (allocator, record, lists and the tree view's node). Every expansion must insert
+// one item per sub-folder and every collapse remove them again, and the namespace's own pass
+// must enumerate them all: a wrong count ends the run before any figure. Run by hand:
 // bench_tree [folder count].
 
 #include <dirent.h>
@@ -26,14 +28,12 @@
 #include "bench/BenchSupport.h"
 #include "platform/comctl/CommonControls.h"
 #include "platform/framework/Wnd.h"
-#include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/ShellApi.h"
+#include "platform/shellapi/filesystem/FileNameText.h"
 #include "shell/ShellManager.h"
 #include "shelltree/ShellTreeCtrl.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // root/home (the HOME of the run) and root/parent/big with `count` empty sub-folders.
 std::string MakeFolders(int count) {
@@ -62,18 +62,18 @@ class StepTimer {
 public:
     explicit StepTimer(double* total) : total(total) {
         if (total)
-            start = Clock::now();
+            start = BenchClock::now();
     }
     ~StepTimer() {
         if (total)
-            *total += std::chrono::duration<double>(Clock::now() - start).count();
+            *total += SecondsSince(start);
     }
     StepTimer(const StepTimer&) = delete;
     StepTimer& operator=(const StepTimer&) = delete;
 
 private:
     double* total;
-    Clock::time_point start;
+    BenchClock::time_point start;
 };
 #define STEP(field) const StepTimer timer##field(steps ? &steps->field : nullptr)
 
@@ -96,10 +96,12 @@ public:
 };
 
 // The namespace's part of a fill on its own: enumeration, and the attributes the fill asks for.
-void NamespaceSteps(IShellFolder* folder, StepTimes& times) {
+// Returns the items enumerated.
+int NamespaceSteps(IShellFolder* folder, StepTimes& times) {
     IEnumIDList* enumerator = nullptr;
     if (FAILED(folder->EnumObjects(nullptr, SHCONTF_FOLDERS, &enumerator)) || !enumerator)
         std::abort();
+    int items = 0;
     for (;;) {
         PITEMID_CHILD child = nullptr;
         ULONG fetched = 0;
@@ -108,6 +110,7 @@ void NamespaceSteps(IShellFolder* folder, StepTimes& times) {
             if (enumerator->Next(1, &child, &fetched) != S_OK || fetched != 1)
                 break;
         }
+        ++items;
         {
             const StepTimer timer(&times.attributes);
             SFGAOF attributes = 0xB00FC010;
@@ -117,6 +120,7 @@ void NamespaceSteps(IShellFolder* folder, StepTimes& times) {
         CoTaskMemFree(child);
     }
     enumerator->Release();
+    return items;
 }
 
 } // namespace
@@ -128,10 +132,10 @@ int main(int argc, char** argv) {
     PrintStatusThreadSetting();
     std::printf("making %d folders...\n", count);
     const std::string root = MakeFolders(count);
+    RemoveWhenRequireFails(root);
     setenv("HOME", (root + "/home").c_str(), 1); // nothing of this machine's home is read
     setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
     setenv("XDG_DATA_HOME", (root + "/home/.local/share").c_str(), 1);
-    int result = 0;
     {
         QApplication application(argc, argv);
         EnsureStandardControlClasses();
@@ -163,20 +167,23 @@ int main(int argc, char** argv) {
         const double plain = BestSeconds(5, [&] { PlainListing(folder); });
         double shell = 1e30;
         double collapsing = 1e30;
+        const UINT itemsBefore = tree.GetCount();
         for (int run = 0; run < 5; ++run) {
-            const auto start = Clock::now();
+            auto start = BenchClock::now();
             expand();
-            const auto expanded = Clock::now();
+            shell = std::min(shell, SecondsSince(start));
+            Require(tree.GetCount() == itemsBefore + static_cast<UINT>(count),
+                    "items after the expansion", tree.GetCount() - itemsBefore);
+            start = BenchClock::now();
             collapse();
-            shell = std::min(shell, std::chrono::duration<double>(expanded - start).count());
-            collapsing = std::min(collapsing,
-                                  std::chrono::duration<double>(Clock::now() - expanded).count());
+            collapsing = std::min(collapsing, SecondsSince(start));
+            Require(tree.GetCount() == itemsBefore, "items after the collapse", tree.GetCount());
         }
 
         const long long heapBefore = static_cast<long long>(mallinfo2().uordblks);
-        const UINT itemsBefore = tree.GetCount();
         expand();
         const UINT items = tree.GetCount() - itemsBefore;
+        Require(items == static_cast<UINT>(count), "items inserted", items);
         const long long heapGrowth = static_cast<long long>(mallinfo2().uordblks) - heapBefore;
         const ShellItemInfo* record = tree.ItemRecordOf(tree.GetChildItem(big));
         const UINT fullBytes = manager.IdListByteSize(record->fullIdList);
@@ -186,11 +193,12 @@ int main(int argc, char** argv) {
         // One more run, by step.
         StepTimes times;
         steps = &times;
-        const auto loadStart = Clock::now();
+        const auto loadStart = BenchClock::now();
         expand();
-        const double expandSeconds =
-            std::chrono::duration<double>(Clock::now() - loadStart).count();
+        const double expandSeconds = SecondsSince(loadStart);
         steps = nullptr;
+        Require(tree.GetCount() == itemsBefore + static_cast<UINT>(count),
+                "items after the expansion by step", tree.GetCount() - itemsBefore);
         collapse();
         {
             const ShellItemInfo* bigRecord = tree.ItemRecordOf(big);
@@ -198,7 +206,8 @@ int main(int argc, char** argv) {
             if (FAILED(bigRecord->parentFolder->BindToObject(bigRecord->relativeIdList, nullptr,
                                                              IID_IShellFolder, &bound)))
                 std::abort();
-            NamespaceSteps(static_cast<IShellFolder*>(bound), times);
+            const int enumerated = NamespaceSteps(static_cast<IShellFolder*>(bound), times);
+            Require(enumerated == count, "sub-folders enumerated", enumerated);
             static_cast<IShellFolder*>(bound)->Release();
         }
 
@@ -216,18 +225,16 @@ int main(int argc, char** argv) {
                     "allocator's headers)\n",
                     static_cast<size_t>(BaseShellItemInfoSize), fullBytes, relativeBytes);
         const auto perFolder = [count](double seconds) { return seconds * 1e9 / count; };
+        // Each figure is one timing (the rest of the expansion is the part of one run that its
+        // fill, timed within it, leaves); the namespace's steps come from a pass of their own.
         std::printf("(b) by step, ns per folder: fill %.0f (of it display text %.0f, both icons "
-                    "%.0f; enumeration alone %.0f, attributes alone %.0f, so insertion about "
-                    "%.0f), sort and the rest of the expansion %.0f\n",
+                    "%.0f), sort and the rest of the expansion %.0f; the namespace alone: "
+                    "enumeration %.0f, attributes %.0f\n",
                     perFolder(times.fill), perFolder(times.displayText), perFolder(times.icons),
-                    perFolder(times.enumerate), perFolder(times.attributes),
-                    perFolder(times.fill - times.displayText - times.icons - times.enumerate -
-                              times.attributes),
-                    perFolder(expandSeconds - times.fill));
-        if (items != static_cast<UINT>(count))
-            result = 1;
+                    perFolder(expandSeconds - times.fill), perFolder(times.enumerate),
+                    perFolder(times.attributes));
     }
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
-    return result;
+    return 0;
 }

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/framework/Exceptions.h"
-#include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/ShellApi.h"
+#include "platform/shellapi/filesystem/FileNameText.h"
 #include "platform/win/MemoryApi.h"
 #include "shell/ShellManager.h"
 

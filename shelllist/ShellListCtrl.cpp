@@ -535,17 +535,33 @@ HRESULT CShellListCtrl::FillAdmittedItems(IShellFolder* folder, LPCITEMIDLIST fo
         ~Release() { enumerator->Release(); }
     } releaseEnumerator{enumerator};
 
-    LPITEMIDLIST list = nullptr;
-    ULONG fetched = 0;
-    while (enumerator->Next(1, &list, &fetched) == S_OK && fetched == 1) {
-        bool admitted = false;
+    const auto admit = [&](LPITEMIDLIST list) {
         try {
-            admitted = admission.Admit(folder, list);
+            return admission.Admit(folder, list);
         } catch (...) {
             Manager().FreeIdList(list);
             throw;
         }
-        if (!admitted) {
+    };
+    LPITEMIDLIST list = nullptr;
+    void* byAdmissionObject = nullptr;
+    if (admission.ChoosesItems() &&
+        SUCCEEDED(enumerator->QueryInterface(IID_IAdmissionEnumIDList, &byAdmissionObject))) {
+        auto* byAdmission = static_cast<IAdmissionEnumIDList*>(byAdmissionObject);
+        const Reference<IAdmissionEnumIDList> held(byAdmission);
+        while (byAdmission->NextCandidate(&list) == S_OK && list) {
+            const bool admitted = admit(list);
+            Manager().FreeIdList(list);
+            byAdmission->DecideCandidate(admitted ? TRUE : FALSE);
+        }
+        while (byAdmission->NextAdmitted(&list) == S_OK && list)
+            admission.Inserted(InsertFetchedItem(folder, folderList, list, admission.recordSize,
+                                                 admission.extraState));
+        return result;
+    }
+    ULONG fetched = 0;
+    while (enumerator->Next(1, &list, &fetched) == S_OK && fetched == 1) {
+        if (!admit(list)) {
             Manager().FreeIdList(list);
             continue;
         }

@@ -95,7 +95,11 @@ protected:
         RowAdmission(SIZE_T recordSize, UINT extraState)
             : recordSize(recordSize), extraState(extraState) {}
         virtual ~RowAdmission() = default;
-        // `item` is the fetched list, relative to `folder`; the fill frees a refused one.
+        // Whether Admit may refuse items: then the fill asks for every verdict before it reads
+        // any status, so that only the admitted items' status is read.
+        virtual bool ChoosesItems() const { return false; }
+        // `item` is the fetched list, relative to `folder` (without its status when the
+        // enumeration asks first); the fill frees it, or a row takes an admitted one.
         virtual bool Admit(IShellFolder* folder, PCUITEMID_CHILD item);
         // After each insertion attempt: the row's index, or -1 when the list refused it.
         virtual void Inserted(int index);
@@ -106,7 +110,9 @@ protected:
     };
     // The one fill of every shell list: enumerates the folder with `enumerationFlags` and makes
     // a row of each item that `admission` admits, in the enumeration's (name) order, each at
-    // position 0. Returns the result of EnumObjects.
+    // position 0. Where the admission chooses and the enumeration can offer items first
+    // (IAdmissionEnumIDList), every item gets its verdict, in that order, before the first row
+    // is made. Returns the result of EnumObjects.
     HRESULT FillAdmittedItems(IShellFolder* folder, LPCITEMIDLIST folderList,
                               RowAdmission& admission);
     // The number of columns the header has now.

@@ -16,6 +16,7 @@ public:
         : RowAdmission(ExtendedShellItemInfoSize, pending ? LVIS_SELECTED : 0), list(list),
           pending(pending) {}
 
+    bool ChoosesItems() const override { return true; }
     // The item's normal display name, as ShellItemDisplayName gives it, in one string for the
     // whole fill.
     bool Admit(IShellFolder* folder, PCUITEMID_CHILD item) override {

@@ -1,8 +1,8 @@
 #pragma once
 // What one sort compares, read once per row before the sort instead of twice per comparison:
-// for Name, each row's name sort key (platform/shellapi/NameSortKey.h); for Size, Type and
-// Modified, whether the item has a path and a status, whether it is a folder, its size or
-// modification time, its type name. The status is the one the rows show: what the folder's
+// for Name, each row's name sort key (platform/shellapi/namespace/ItemNameSortKey.h); for Size,
+// Type and Modified, whether the item has a path and a status, whether it is a folder, its size
+// or modification time, its type name. The status is the one the rows show: what the folder's
 // listing read, so the order always agrees with the Size and Modified cells.
 // The keys lie in vectors indexed by row; a comparison, which names its rows by their records,
 // finds each record's row in a table made with the keys.
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/framework/String.h"
-#include "platform/shellapi/NameSortKey.h"
+#include "platform/shellapi/namespace/ItemNameSortKey.h"
 #include "shell/ShellItemInfo.h"
 
 class ShellRowSortKeys {

@@ -5,7 +5,7 @@
 
 #include "platform/comctl/CommonControls.h"
 #include "platform/framework/App.h"
-#include "platform/shellapi/SpecialFileGuard.h"
+#include "platform/shellapi/filesystem/SpecialFileGuard.h"
 
 int main(int argc, char** argv) {
     GuardQtFileOpens();

@@ -24,6 +24,8 @@ inline constexpr IID IID_IMalloc = {0x00000002, 0x0000, 0x0000, {0xC0, 0, 0, 0, 
 inline constexpr IID IID_IShellFolder = {
     0x000214E6, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_IEnumIDList = {0x000214F2, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+inline constexpr IID IID_IAdmissionEnumIDList = {
+    0x51A7C0DE, 0x0024, 0x4E5A, {0x9B, 0x21, 0x6D, 0x0F, 0x3C, 0x44, 0x8A, 0x17}};
 inline constexpr IID IID_IContextMenu = {
     0x000214E4, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_IContextMenu2 = {
@@ -133,6 +135,31 @@ public:
 
 protected:
     ~IEnumIDList() = default;
+};
+
+// The same enumeration with the items offered before their status is read, so that a caller
+// that keeps only some of them pays the status only for those (every enumerator of the
+// namespace answers QueryInterface for it). The contract:
+//   1. NextCandidate hands out each item once, in the order Next would, as a list that lacks
+//      only the captured status (its display name, attributes and kind are those of the item);
+//      S_FALSE at the end, a failure code where Next would fail (the enumeration ends there).
+//   2. Each candidate gets its verdict through DecideCandidate before the next is asked for;
+//      one asked for without a verdict counts as refused. The status of an admitted item may be
+//      read at once, on other threads, while later candidates are offered; a refused one's never.
+//   3. Once NextCandidate has reported its end, NextAdmitted hands out each admitted item once,
+//      in candidate order, as the full list Next would have given (status included); S_FALSE
+//      when all are out. An item removed before its status was read is left out. Before the end
+//      it answers E_UNEXPECTED.
+//   4. One enumeration goes one road until Reset: Next fails with E_UNEXPECTED once
+//      NextCandidate has been called, and the three calls here once Next has.
+class IAdmissionEnumIDList : public IUnknown {
+public:
+    virtual HRESULT NextCandidate(PITEMID_CHILD* list) = 0;
+    virtual HRESULT DecideCandidate(BOOL admitted) = 0;
+    virtual HRESULT NextAdmitted(PITEMID_CHILD* list) = 0;
+
+protected:
+    ~IAdmissionEnumIDList() = default;
 };
 
 class IShellFolder : public IUnknown {

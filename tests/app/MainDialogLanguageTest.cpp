@@ -13,7 +13,7 @@
 #include "app/Resources.h"
 #include "platform/win/DialogApi.h"
 #include "shell/ShellManager.h"
-#include "tests/shellapi/namespace/NamespaceFixture.h"
+#include "tests/shellapi/NamespaceFixture.h"
 
 namespace {
 

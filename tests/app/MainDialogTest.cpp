@@ -23,12 +23,12 @@
 #include "app/Resources.h"
 #include "app/SelRootFolderDlg.h"
 #include "platform/comctl/CommonControls.h"
-#include "platform/shellapi/ItemClipboard.h"
-#include "platform/shellapi/ItemDragDrop.h"
+#include "platform/shellapi/commands/ItemClipboard.h"
+#include "platform/shellapi/commands/ItemDragDrop.h"
 #include "platform/win/DialogApi.h"
 #include "platform/win/WindowWidgets.h"
 #include "shell/ShellManager.h"
-#include "tests/shellapi/namespace/NamespaceFixture.h"
+#include "tests/shellapi/NamespaceFixture.h"
 #include "tests/support/ItemDrops.h"
 
 namespace {

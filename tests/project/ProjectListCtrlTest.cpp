@@ -1,6 +1,6 @@
 // The project list: what each mode admits for each state of the store, the name comparison as the
 // folder's file system makes it (exact, or with only A to Z folded), and the two lists of one
-// folder splitting its files between them.
+// folder splitting its files between them, which read each file's status once between them.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "platform/framework/StringArray.h"
 #include "platform/shellapi/ShellTypes.h"
+#include "platform/shellapi/namespace/DirectoryReadAhead.h"
 #include "project/ProjectListCtrl.h"
 #include "tests/shelllist/ShellListFixture.h"
 
@@ -189,6 +190,52 @@ TEST_F(ProjectListTest, TwoListsOfOneFolderSplitItsFilesAndFollowTheSetFromFillT
     ASSERT_TRUE(project->TransferItemsFrom(others.get(), indices));
     EXPECT_EQ(SortedNames(*project), (std::vector<std::u16string>{u"notes.md", aUmlautFile}));
     for (CProjectListCtrl* list : {all.get(), project.get(), others.get()})
+        list->projectFileMap = nullptr;
+}
+
+// Each list reads the status of the files it shows and of no other, whether the enumeration
+// reads ahead on threads or not: a split folder costs one status read per file, and a list that
+// admits nothing reads none.
+TEST_F(ProjectListTest, TwoListsOfASplitFolderReadEachFilesStatusOnce) {
+    const std::string folder = Fixture("split");
+    constexpr int files = 700; // past the size at which threads read ahead
+    for (int i = 0; i < files; ++i)
+        WriteFixtureFile(folder + "/file" + std::to_string(i) + ".txt", std::string(i % 9, 'x'));
+    MakeFixtureFolder(folder + "/sub");
+    auto project = MakeProjectList(101);
+    auto others = MakeProjectList(102);
+    ASSERT_TRUE(project && others);
+    CProjFilesArray store(10);
+    auto* set = new CStringArray;
+    for (int i = 0; i < files; i += 3)
+        set->Add(Wide("file" + std::to_string(i) + ".txt").c_str());
+    const int inSet = static_cast<int>(set->GetSize());
+    store.SetAt(Wide(folder).c_str(), set);
+    for (CProjectListCtrl* list : {project.get(), others.get()})
+        list->projectFileMap = &store;
+    for (const char* workers : {"0", "3"}) {
+        SCOPED_TRACE(workers);
+        setenv("QUILLMERE_STATUS_THREADS", workers, 1);
+        project->listMode = CProjectListCtrl::ModeNoFiles;
+        size_t before = EnumeratedStatusReads();
+        ASSERT_EQ(Show(*project, folder), S_OK);
+        EXPECT_EQ(project->GetItemCount(), 0);
+        EXPECT_EQ(EnumeratedStatusReads() - before, 0u);
+
+        project->listMode = CProjectListCtrl::ModeProjectFiles;
+        others->listMode = CProjectListCtrl::ModeOtherFiles;
+        before = EnumeratedStatusReads();
+        ASSERT_EQ(Show(*project, folder), S_OK);
+        ASSERT_EQ(Show(*others, folder), S_OK);
+        EXPECT_EQ(EnumeratedStatusReads() - before, static_cast<size_t>(files));
+        ASSERT_EQ(project->GetItemCount(), inSet);
+        ASSERT_EQ(others->GetItemCount(), files - inSet);
+        // The status that was read is what the rows show.
+        EXPECT_EQ(project->GetItemText(1, 1), CString(u"1 KB"));
+        EXPECT_EQ(project->GetItemText(0, 1), CString(u"0 KB"));
+    }
+    unsetenv("QUILLMERE_STATUS_THREADS");
+    for (CProjectListCtrl* list : {project.get(), others.get()})
         list->projectFileMap = nullptr;
 }
 

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "platform/framework/Exceptions.h"
-#include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/ShellApi.h"
-#include "platform/shellapi/TaskAllocator.h"
+#include "platform/shellapi/filesystem/FileNameText.h"
+#include "platform/shellapi/namespace/TaskAllocator.h"
 #include "platform/win/MemoryApi.h"
 #include "shell/ShellItemInfo.h"
 #include "shell/ShellManager.h"

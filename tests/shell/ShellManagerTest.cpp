@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/framework/Exceptions.h"
-#include "platform/shellapi/FileNameText.h"
 #include "platform/shellapi/ShellApi.h"
-#include "platform/shellapi/TaskAllocator.h"
+#include "platform/shellapi/filesystem/FileNameText.h"
+#include "platform/shellapi/namespace/TaskAllocator.h"
 #include "shell/ShellManager.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -9,7 +9,7 @@
 
 #include "shell/ShellManager.h"
 #include "shelllist/ShellListCtrl.h"
-#include "tests/shellapi/namespace/NamespaceFixture.h"
+#include "tests/shellapi/NamespaceFixture.h"
 
 // Opens what the tests look at.
 class TestShellList : public CShellListCtrl {

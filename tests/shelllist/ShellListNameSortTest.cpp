@@ -12,7 +12,7 @@
 
 #include "platform/shellapi/ShellApi.h"
 #include "shelllist/ShellRowSortKeys.h"
-#include "tests/shellapi/namespace/NameOrderSamples.h"
+#include "tests/shellapi/NameOrderSamples.h"
 #include "tests/shelllist/ShellListFixture.h"
 #include "tests/support/ForwardingFolder.h"
 

@@ -15,7 +15,7 @@
 #include "shell/ShellManager.h"
 #include "shelltree/ShellTreeCtrl.h"
 #include "shelltree/ShellTreeCtrlEx.h"
-#include "tests/shellapi/namespace/NamespaceFixture.h"
+#include "tests/shellapi/NamespaceFixture.h"
 
 inline constexpr UINT kTreeId = 1001;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/shellapi/ItemDragTestHooks.h"
+#include "platform/shellapi/commands/ItemDragTestHooks.h"
 #include "platform/win/BaseTypes.h"
 
 // A drag of another program's: these URI lines as a text/uri-list.

@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/shellapi/NamespaceTestHooks.h"
-#include "platform/shellapi/ShellDiagnostics.h"
-#include "platform/shellapi/TaskAllocator.h"
+#include "platform/shellapi/filesystem/NamespaceTestHooks.h"
+#include "platform/shellapi/namespace/ShellDiagnostics.h"
+#include "platform/shellapi/namespace/TaskAllocator.h"
 #include "platform/win/MemoryApi.h"
 #include "platform/win/MenuApi.h"
 

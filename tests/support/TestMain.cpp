@@ -5,7 +5,7 @@
 #include <QApplication>
 
 #include "platform/comctl/CommonControls.h"
-#include "platform/shellapi/SpecialFileGuard.h"
+#include "platform/shellapi/filesystem/SpecialFileGuard.h"
 #include "tests/support/TestEnvironment.h"
 
 int main(int argc, char** argv) {

@@ -9,9 +9,9 @@
 #include <iostream>
 #include <string>
 
-#include "platform/shellapi/FileTypes.h"
-#include "platform/shellapi/SpecialFileGuard.h"
-#include "platform/shellapi/SystemImageLists.h"
+#include "platform/shellapi/filesystem/SpecialFileGuard.h"
+#include "platform/shellapi/formats/FileTypes.h"
+#include "platform/shellapi/formats/SystemImageLists.h"
 #include "platform/win/ImageListQt.h"
 
 int main(int argc, char** argv) {

@@ -10,11 +10,11 @@
 #include <limits>
 #include <vector>
 
-#include "platform/shellapi/CivilDate.h"
-#include "platform/shellapi/DateTimePattern.h"
-#include "platform/shellapi/FileSystemAccess.h"
-#include "platform/shellapi/FormatSupport.h"
 #include "platform/shellapi/ShellApi.h"
+#include "platform/shellapi/filesystem/FileSystemAccess.h"
+#include "platform/shellapi/formats/CivilDate.h"
+#include "platform/shellapi/formats/DateTimePattern.h"
+#include "platform/shellapi/formats/FormatSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/shellapi/FileNameGlobs.h"
-#include "platform/shellapi/FileTypes.h"
-#include "platform/shellapi/FormatSupport.h"
-#include "platform/shellapi/SystemImageLists.h"
+#include "platform/shellapi/formats/FileNameGlobs.h"
+#include "platform/shellapi/formats/FileTypes.h"
+#include "platform/shellapi/formats/FormatSupport.h"
+#include "platform/shellapi/formats/SystemImageLists.h"
 #include "platform/win/ImageListQt.h"
 #include "tests/support/TestEnvironment.h"
 

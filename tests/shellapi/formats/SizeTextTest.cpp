@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "platform/shellapi/LocaleNumberText.h"
 #include "platform/shellapi/ShellApi.h"
+#include "platform/shellapi/formats/LocaleNumberText.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

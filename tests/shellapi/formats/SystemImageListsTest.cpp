@@ -7,7 +7,7 @@
 #include <set>
 
 #include "platform/shellapi/ShellApi.h"
-#include "platform/shellapi/SystemImageLists.h"
+#include "platform/shellapi/formats/SystemImageLists.h"
 #include "platform/win/ImageListQt.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <map>
 
-#include "tests/shellapi/namespace/NamespaceFixture.h"
+#include "tests/shellapi/NamespaceFixture.h"
 
 namespace {
 
@@ -174,8 +174,7 @@ TEST_F(AttributesTest, RenameIsJudgedPerFolderWithinOneQuery) {
             EXPECT_EQ(folder->GetAttributesOf(2, both, &common), S_OK);
             EXPECT_EQ(common, SFGAOF{SFGAO_FILESYSTEM});
         }
-        EXPECT_EQ(AttributesOf(folder.get(), file.get(), SFGAO_CANRENAME),
-                  SFGAOF{SFGAO_CANRENAME});
+        EXPECT_EQ(AttributesOf(folder.get(), file.get(), SFGAO_CANRENAME), SFGAOF{SFGAO_CANRENAME});
         EXPECT_EQ(AttributesOf(folder.get(), inner.get(), SFGAO_CANRENAME), 0u);
     });
     if (!ran)

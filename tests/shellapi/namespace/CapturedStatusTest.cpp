@@ -1,7 +1,9 @@
 // The status an enumeration captures in its entries: the find data it gives equals the file
 // status query's, the attributes it answers equal those looked up afresh, the block changes no
 // comparison, and the read-ahead threads give the same lists as none, stop when released and
-// skip entries that vanish before their status is read.
+// skip entries that vanish before their status is read. An enumeration that offers its items
+// first gives them in Next's order without their status, reads only the admitted ones' status
+// and hands those out as Next would, one road per enumeration.
 
 #include <fcntl.h>
 #include <sched.h>
@@ -11,12 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
-#include "platform/shellapi/DirectoryReadAhead.h"
-#include "platform/shellapi/ItemIdFormat.h"
-#include "platform/shellapi/ItemProperties.h"
-#include "tests/shellapi/namespace/NamespaceFixture.h"
+#include "platform/shellapi/namespace/DirectoryReadAhead.h"
+#include "platform/shellapi/namespace/ItemIdFormat.h"
+#include "platform/shellapi/namespace/ItemProperties.h"
+#include "tests/shellapi/NamespaceFixture.h"
 
 namespace {
 
@@ -52,6 +55,35 @@ size_t SettledThreadCount(size_t expected) {
         count = CountIn("/proc/self/task");
     }
     return count;
+}
+
+// The thread sanitizer's runtime starts a thread of its own at the first thread start, and
+// keeps it: the threads of this process once that one is there.
+size_t ThreadsOnceTheSanitizersOwnRuns() {
+    pid_t started = 0;
+    std::thread([&started] { started = ::gettid(); }).join();
+    const std::string startedTask = "/proc/self/task/" + std::to_string(started);
+    for (int wait = 0; wait < 200 && ::access(startedTask.c_str(), F_OK) == 0; ++wait)
+        ::usleep(5000);
+    return CountIn("/proc/self/task");
+}
+
+struct AdmissionEnumerator {
+    IEnumIDList* plain = nullptr;
+    IAdmissionEnumIDList* byAdmission = nullptr;
+    ~AdmissionEnumerator() {
+        if (byAdmission)
+            byAdmission->Release();
+        if (plain)
+            plain->Release();
+    }
+};
+
+void Open(IShellFolder* folder, SHCONTF flags, AdmissionEnumerator* enumerator) {
+    ASSERT_EQ(folder->EnumObjects(nullptr, flags, &enumerator->plain), S_OK);
+    void* object = nullptr;
+    ASSERT_EQ(enumerator->plain->QueryInterface(IID_IAdmissionEnumIDList, &object), S_OK);
+    enumerator->byAdmission = static_cast<IAdmissionEnumIDList*>(object);
 }
 
 std::u16string FileNameOf(const WIN32_FIND_DATAW& data) {
@@ -433,9 +465,9 @@ std::vector<std::string> ListBytes(const std::vector<EnumeratedItem>& items) {
     return bytes;
 }
 
-TEST_F(CapturedStatusTest, ThreadsGiveTheSameListsInTheSameOrderAsNone) {
-    const std::string root = Fixture("large");
-    for (int i = 0; i < 3000; ++i) {
+// `count` entries: every tenth a folder, every 97th a link to a file, the rest files.
+std::string MakeMixedFolder(const std::string& root, int count) {
+    for (int i = 0; i < count; ++i) {
         const std::string name = root + "/entry" + std::to_string(i);
         if (i % 10 == 0)
             MakeFixtureFolder(name);
@@ -444,6 +476,11 @@ TEST_F(CapturedStatusTest, ThreadsGiveTheSameListsInTheSameOrderAsNone) {
         else
             WriteFixtureFile(name, std::string(static_cast<size_t>(i % 50), 'b'));
     }
+    return root;
+}
+
+TEST_F(CapturedStatusTest, ThreadsGiveTheSameListsInTheSameOrderAsNone) {
+    const std::string root = MakeMixedFolder(Fixture("large"), 3000);
     Folder folder = BindPath(root);
     ASSERT_TRUE(folder);
     for (const SHCONTF flags : {allItems, SHCONTF{SHCONTF_FOLDERS},
@@ -477,6 +514,7 @@ TEST_F(CapturedStatusTest, ThreadsGiveTheSameListsInTheSameOrderAsNone) {
     EXPECT_EQ(ListBytes(again), ListBytes(Enumerate(folder.get(), allItems)));
 }
 
+// Also by admission, with workers waiting for verdicts.
 TEST_F(CapturedStatusTest, ReleasingHalfWayStopsTheWorkersAndClosesTheDirectory) {
     const std::string root = Fixture("half");
     for (int i = 0; i < 3000; ++i)
@@ -484,14 +522,7 @@ TEST_F(CapturedStatusTest, ReleasingHalfWayStopsTheWorkersAndClosesTheDirectory)
     Folder folder = BindPath(root);
     ASSERT_TRUE(folder);
     SetWorkers(4);
-    // The thread sanitizer's runtime starts a thread of its own at the first thread start, and
-    // keeps it: that one is there before counting.
-    pid_t started = 0;
-    std::thread([&started] { started = ::gettid(); }).join();
-    const std::string startedTask = "/proc/self/task/" + std::to_string(started);
-    for (int wait = 0; wait < 200 && ::access(startedTask.c_str(), F_OK) == 0; ++wait)
-        ::usleep(5000);
-    const size_t threadsBefore = CountIn("/proc/self/task");
+    const size_t threadsBefore = ThreadsOnceTheSanitizersOwnRuns();
     const size_t descriptorsBefore = CountIn("/proc/self/fd");
     for (int round = 0; round < 3; ++round) {
         IEnumIDList* enumerator = nullptr;
@@ -509,6 +540,20 @@ TEST_F(CapturedStatusTest, ReleasingHalfWayStopsTheWorkersAndClosesTheDirectory)
         EXPECT_EQ(enumerator->Release(), 0u);
         EXPECT_EQ(SettledThreadCount(threadsBefore), threadsBefore);
         EXPECT_EQ(CountIn("/proc/self/fd"), descriptorsBefore);
+    }
+    for (const int verdicts : {0, 100, 2999}) {
+        SCOPED_TRACE(verdicts);
+        {
+            AdmissionEnumerator enumerator;
+            Open(folder.get(), allItems, &enumerator);
+            PITEMID_CHILD list = nullptr;
+            for (int at = 0; at <= verdicts; ++at) {
+                ASSERT_EQ(enumerator.byAdmission->NextCandidate(&list), S_OK);
+                CoTaskMemFree(list);
+                enumerator.byAdmission->DecideCandidate(TRUE);
+            }
+        }
+        EXPECT_EQ(SettledThreadCount(threadsBefore), threadsBefore);
     }
     // A small folder starts none.
     const std::string small = Fixture("small");
@@ -601,3 +646,133 @@ TEST_F(CapturedStatusTest, WorkerCountFollowsTheAffinityMask) {
     SetWorkers(2);
     EXPECT_EQ(countOn(1), 2u);
 }
+
+namespace {
+
+std::string BytesOf(PCUIDLIST_RELATIVE list) {
+    return std::string(reinterpret_cast<const char*>(list), ListByteSize(list));
+}
+
+struct Outcome {
+    std::vector<std::u16string> candidates;
+    bool anyCandidateWithStatus = false;
+    std::vector<std::string> admitted; // the lists' bytes
+    size_t statusReads = 0;
+};
+
+// Offers every candidate to `admit`, then takes every admitted list.
+Outcome RunByAdmission(IShellFolder* folder, SHCONTF flags,
+                       const std::function<bool(size_t)>& admit) {
+    Outcome outcome;
+    AdmissionEnumerator enumerator;
+    Open(folder, flags, &enumerator);
+    if (!enumerator.byAdmission)
+        return outcome;
+    const size_t readsBefore = EnumeratedStatusReads();
+    PITEMID_CHILD list = nullptr;
+    while (enumerator.byAdmission->NextCandidate(&list) == S_OK) {
+        const IdList candidate(list);
+        outcome.candidates.push_back(NameOf(folder, candidate.get(), SHGDN_NORMAL));
+        outcome.anyCandidateWithStatus |= CarriesStatus(candidate.get());
+        EXPECT_EQ(enumerator.byAdmission->DecideCandidate(
+                      admit(outcome.candidates.size() - 1) ? TRUE : FALSE),
+                  S_OK);
+    }
+    while (enumerator.byAdmission->NextAdmitted(&list) == S_OK) {
+        const IdList admitted(list);
+        outcome.admitted.push_back(BytesOf(admitted.get()));
+    }
+    outcome.statusReads = EnumeratedStatusReads() - readsBefore;
+    return outcome;
+}
+
+TEST_F(CapturedStatusTest, CandidatesAreTheItemsAndOnlyTheAdmittedOnesHaveTheirStatusRead) {
+    const std::string root = MakeMixedFolder(Fixture("mixed"), 1000);
+    std::filesystem::create_directory_symlink("entry0", root + "/link-to-folder");
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    struct Case {
+        const char* what;
+        SHCONTF flags;
+        std::function<bool(size_t)> admit;
+    };
+    const Case cases[] = {
+        {"every second file", SHCONTF_NONFOLDERS, [](size_t at) { return at % 2 == 0; }},
+        {"none", SHCONTF_NONFOLDERS, [](size_t) { return false; }},
+        {"all items", allItems, [](size_t) { return true; }},
+        {"the last few folders", SHCONTF_FOLDERS, [](size_t at) { return at >= 95; }},
+    };
+    for (const int workers : {0, 4}) {
+        SetWorkers(workers);
+        for (const Case& test : cases) {
+            SCOPED_TRACE(std::string(test.what) + ", workers " + std::to_string(workers));
+            const std::vector<EnumeratedItem> plain = Enumerate(folder.get(), test.flags);
+            const Outcome outcome = RunByAdmission(folder.get(), test.flags, test.admit);
+            EXPECT_EQ(outcome.candidates, Names(plain));
+            EXPECT_FALSE(outcome.anyCandidateWithStatus);
+            std::vector<std::string> expected;
+            for (size_t at = 0; at < plain.size(); ++at)
+                if (test.admit(at))
+                    expected.push_back(BytesOf(plain[at].list.get()));
+            EXPECT_EQ(outcome.admitted, expected);
+            EXPECT_EQ(outcome.statusReads, expected.size());
+        }
+    }
+}
+
+TEST_F(CapturedStatusTest, VirtualItemsComeThroughTheSameRoad) {
+    Folder desktop = DesktopFolder();
+    const std::vector<EnumeratedItem> plain = Enumerate(desktop.get(), allItems);
+    ASSERT_GE(plain.size(), 3u);
+    const Outcome outcome =
+        RunByAdmission(desktop.get(), allItems, [](size_t at) { return at != 1; });
+    EXPECT_EQ(outcome.candidates, Names(plain));
+    ASSERT_EQ(outcome.admitted.size(), plain.size() - 1);
+    EXPECT_EQ(outcome.admitted[0], BytesOf(plain[0].list.get()));
+    EXPECT_EQ(outcome.admitted[1], BytesOf(plain[2].list.get()));
+}
+
+TEST_F(CapturedStatusTest, AnEnumerationGoesOneRoadUntilReset) {
+    const std::string root = Fixture("roads");
+    for (int i = 0; i < 5; ++i)
+        WriteFixtureFile(root + "/f" + std::to_string(i));
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    AdmissionEnumerator enumerator;
+    Open(folder.get(), allItems, &enumerator);
+    ASSERT_TRUE(enumerator.byAdmission);
+    PITEMID_CHILD list = nullptr;
+    ULONG fetched = 0;
+    ASSERT_EQ(enumerator.byAdmission->NextCandidate(&list), S_OK);
+    CoTaskMemFree(list);
+    EXPECT_EQ(enumerator.byAdmission->DecideCandidate(TRUE), S_OK);
+    // The admitted come out only once every candidate has had its verdict.
+    EXPECT_EQ(enumerator.byAdmission->NextAdmitted(&list), E_UNEXPECTED);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(enumerator.plain->Next(1, &list, &fetched), E_UNEXPECTED);
+    EXPECT_EQ(fetched, 0u);
+
+    EXPECT_EQ(enumerator.plain->Reset(), S_OK);
+    ASSERT_EQ(enumerator.plain->Next(1, &list, &fetched), S_OK);
+    CoTaskMemFree(list);
+    EXPECT_EQ(enumerator.byAdmission->NextCandidate(&list), E_UNEXPECTED);
+    EXPECT_EQ(enumerator.byAdmission->DecideCandidate(TRUE), E_UNEXPECTED);
+
+    // A candidate asked for without a verdict is refused.
+    EXPECT_EQ(enumerator.plain->Reset(), S_OK);
+    int candidates = 0;
+    while (enumerator.byAdmission->NextCandidate(&list) == S_OK) {
+        CoTaskMemFree(list);
+        if (++candidates % 2 == 1)
+            enumerator.byAdmission->DecideCandidate(TRUE);
+    }
+    EXPECT_EQ(candidates, 5);
+    int admitted = 0;
+    while (enumerator.byAdmission->NextAdmitted(&list) == S_OK) {
+        CoTaskMemFree(list);
+        ++admitted;
+    }
+    EXPECT_EQ(admitted, 3);
+}
+
+} // namespace

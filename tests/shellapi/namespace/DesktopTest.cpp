@@ -4,8 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/shellapi/ItemIdFormat.h"
-#include "tests/shellapi/namespace/NamespaceFixture.h"
+#include "platform/shellapi/namespace/ItemIdFormat.h"
+#include "tests/shellapi/NamespaceFixture.h"
 
 namespace {
 

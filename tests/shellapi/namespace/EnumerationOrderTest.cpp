@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/shellapi/ItemIdFormat.h"
-#include "platform/shellapi/NaturalOrder.h"
-#include "tests/shellapi/namespace/NameOrderSamples.h"
-#include "tests/shellapi/namespace/NamespaceFixture.h"
+#include "platform/shellapi/formats/NaturalOrder.h"
+#include "platform/shellapi/namespace/ItemIdFormat.h"
+#include "tests/shellapi/NameOrderSamples.h"
+#include "tests/shellapi/NamespaceFixture.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/shellapi/ItemIdFormat.h"
-#include "tests/shellapi/namespace/NamespaceFixture.h"
+#include "platform/shellapi/namespace/ItemIdFormat.h"
+#include "tests/shellapi/NamespaceFixture.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/shellapi/FileTypes.h"
-#include "platform/shellapi/ItemIdFormat.h"
-#include "platform/shellapi/SystemImageLists.h"
-#include "tests/shellapi/namespace/NamespaceFixture.h"
+#include "platform/shellapi/formats/FileTypes.h"
+#include "platform/shellapi/formats/SystemImageLists.h"
+#include "platform/shellapi/namespace/ItemIdFormat.h"
+#include "tests/shellapi/NamespaceFixture.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <set>
 
-#include "platform/shellapi/ItemIdFormat.h"
-#include "tests/shellapi/namespace/NamespaceFixture.h"
+#include "platform/shellapi/namespace/ItemIdFormat.h"
+#include "tests/shellapi/NamespaceFixture.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/shellapi/ShellApi.h"
-#include "platform/shellapi/TaskAllocator.h"
+#include "platform/shellapi/namespace/TaskAllocator.h"
 #include "platform/win/BlockHeap.h"
 #include "platform/win/MemoryApi.h"
-#include "tests/shellapi/namespace/NamespaceFixture.h"
+#include "tests/shellapi/NamespaceFixture.h"
 
 namespace {
 
