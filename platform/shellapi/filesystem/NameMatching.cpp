@@ -4,10 +4,10 @@
 #include <sys/ioctl.h>
 #include <sys/vfs.h>
 
+#include "platform/shellapi/ShellApi.h"
 #include "platform/shellapi/filesystem/FileNameText.h"
 #include "platform/shellapi/filesystem/FileSystemAccess.h"
 #include "platform/shellapi/filesystem/NamespaceSources.h"
-#include "platform/shellapi/ShellApi.h"
 
 namespace {
 
