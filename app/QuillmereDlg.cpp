@@ -106,6 +106,10 @@ CStringArray* CQuillmereDlg::SelectedFolderSet() {
     CString path;
     if (!folderTree.QueryItemPath(path, item))
         return nullptr;
+    // The lists still show another folder when this one could not be shown (it was removed):
+    // their rows must not move, nor become this folder's set.
+    if (projectList.folderPath != path || otherList.folderPath != path)
+        return nullptr;
     CObject* found = nullptr;
     if (!projectFiles.Lookup(path, found))
         return nullptr;

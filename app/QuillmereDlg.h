@@ -38,10 +38,11 @@ protected:
     void OnItemDrop(NMHDR* header, LRESULT* result);
 
     // Moves the selected rows of one list to the other (from the left list when
-    // `removeFromProject`), then makes the folder's set the left list's names.
+    // `removeFromProject`), then makes the folder's set the left list's names. Does nothing
+    // unless both lists show the tree's selected folder.
     void MoveSelectedFiles(bool removeFromProject);
     // The project set of the folder selected in the tree; null for a folder without a path or
-    // a set.
+    // a set, and while the lists show another folder (the selected one could not be shown).
     CStringArray* SelectedFolderSet();
     // Whether a drop on a list would move rows to it, and from which side. For items from
     // outside the lists, `foreignRows` (when given) gets the rows of the other list whose

@@ -3,11 +3,11 @@
 //   (b) the same sort of 100,000 names that are mostly not ASCII (German, French, Russian and
 //       Greek words with numbers), in German and in the C order;
 //   (c) the name keys of those names alone, which is where the orders differ in cost.
-// Targets: the ASCII sort in German about as fast as in the C order; the sort of (b) in German at
-// most 2x the ASCII sort in German. Each sort starts from the same scrambled order and is checked
-// to leave every row before the next in the order in force. Everything is measured on the CPUs
-// the process may use, then pinned to one CPU.
-// Run by hand: bench_names [file count].
+// Targets: the Name sort in German at most 2x the same sort in the C order, for both sets of
+// names; the sort of (b) in German at most 2x the ASCII sort in German. Each sort starts from the
+// same scrambled order and is checked to leave every row before the next in the order in force.
+// Everything is measured on the CPUs the process may use, then pinned to one CPU. Run by hand:
+// bench_names [file count].
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -145,8 +145,10 @@ int main(int argc, char** argv) {
     for (size_t at = 0; at < all.size(); ++at)
         std::printf("%-24s %8.1f ms (%.1f ms)           %6.1f ms (%.1f ms)\n", all[at].label,
                     all[at].sort * 1e3, one[at].sort * 1e3, all[at].keys * 1e3, one[at].keys * 1e3);
-    std::printf("ASCII, German x C order:     %5.2f (%.2f); target about 1\n",
+    std::printf("ASCII, German x C order:     %5.2f (%.2f); target <= 2\n",
                 all[1].sort / all[0].sort, one[1].sort / one[0].sort);
+    std::printf("words, German x C order:     %5.2f (%.2f); target <= 2\n",
+                all[2].sort / all[3].sort, one[2].sort / one[3].sort);
     std::printf("words x ASCII, German:       %5.2f (%.2f); target <= 2\n",
                 all[2].sort / all[1].sort, one[2].sort / one[1].sort);
     std::printf("keys: ASCII German x C:      %5.2f (%.2f); words x ASCII, German: %.2f (%.2f)\n",

@@ -35,15 +35,11 @@ namespace {
 class BenchParent : public CWnd {};
 
 // Every second row's name of a list that shows the whole folder, in its (name) order, as the
-// main window writes a folder's set from its project list; a quarter of them in upper case, as
-// the set may hold a name in another letter case than the file's.
+// main window writes a folder's set from its project list. The folder's file system tells case
+// apart, so the names are the files' own.
 void FillProjectSet(CListCtrl& allFiles, CStringArray& set) {
-    for (int row = 0; row < allFiles.GetItemCount(); row += 2) {
-        CString name = allFiles.GetItemText(row, 0);
-        if (row % 8 == 0)
-            name.MakeUpper();
-        set.Add(name);
-    }
+    for (int row = 0; row < allFiles.GetItemCount(); row += 2)
+        set.Add(allFiles.GetItemText(row, 0));
 }
 
 // The same names in an order unrelated to the folder's.

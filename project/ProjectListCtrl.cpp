@@ -1,7 +1,6 @@
 #include "project/ProjectListCtrl.h"
 
 #include "platform/framework/MessageTable.h"
-#include "platform/framework/StringArray.h"
 
 const CRuntimeClass CProjectListCtrl::classCProjectListCtrl = {
     "CProjectListCtrl", &CShellListCtrlEx::classCShellListCtrlEx, nullptr};
@@ -24,15 +23,6 @@ void CProjectListCtrl::OnFolderPathKnown(LPCWSTR path) {
     folderPath = path ? path : u"";
 }
 
-BOOL CProjectListCtrl::LookUpFolder(const CStringArray*& set) const {
-    CObject* value = nullptr;
-    set = nullptr;
-    if (!projectFileMap->Lookup(folderPath, value))
-        return FALSE;
-    set = dynamic_cast<const CStringArray*>(value);
-    return TRUE;
-}
-
 BOOL CProjectListCtrl::IncludeItemName(LPCWSTR name) {
     if (listMode == ModeNoFiles)
         return FALSE;
@@ -40,32 +30,7 @@ BOOL CProjectListCtrl::IncludeItemName(LPCWSTR name) {
         return TRUE;
     if (!projectFileMap)
         return TRUE;
-    const bool projectFiles = listMode == ModeProjectFiles;
-
-    bool folderFound = false;
-    bool inSet = false;
-    if (const unsigned fill = FillInProgress()) {
-        if (fillLookup.fill != fill || fillLookup.store != projectFileMap) {
-            const CStringArray* set = nullptr;
-            fillLookup.names.Clear();
-            fillLookup.folderFound = LookUpFolder(set) != FALSE;
-            if (set) {
-                fillLookup.names.Reserve(static_cast<std::size_t>(set->GetSize()));
-                for (INT_PTR index = 0; index < set->GetSize(); ++index)
-                    fillLookup.names.Add((*set)[index]);
-            }
-            fillLookup.fill = fill;
-            fillLookup.store = projectFileMap;
-        }
-        folderFound = fillLookup.folderFound;
-        inSet = folderFound && fillLookup.names.Contains(name);
-    } else {
-        const CStringArray* set = nullptr;
-        folderFound = LookUpFolder(set) != FALSE;
-        for (INT_PTR index = 0; set && !inSet && index < set->GetSize(); ++index)
-            inSet = WideCompareNoCase(name, (*set)[index]) == 0;
-    }
-    if (!folderFound)
-        return projectFiles ? FALSE : TRUE;
-    return inSet == projectFiles ? TRUE : FALSE;
+    const bool inSet = projectFileMap->FindName(folderPath, name, FolderMatching()) ==
+                       CProjFilesArray::NameStanding::InSet;
+    return inSet == (listMode == ModeProjectFiles) ? TRUE : FALSE;
 }

@@ -1,15 +1,12 @@
 #pragma once
 // The list of a folder's project files or of its other files. Both lists of the main window
 // enumerate the same folder and decide per item, by display name, whether it is shown: a name
-// belongs to the folder's project set when an entry of the set equals it with only A to Z
-// folded. The owner sets listMode and projectFileMap after the window exists; the next fill
-// uses them.
+// belongs to the folder's project set when an entry of the set equals it as the folder's file
+// system compares names (exactly, or with only A to Z folded where the file system folds case).
+// The owner sets listMode and projectFileMap after the window exists; the next fill uses them.
 
-#include "platform/framework/NoCaseStringSet.h"
 #include "project/ProjFilesArray.h"
 #include "shelllist/ShellListCtrlEx.h"
-
-class CStringArray;
 
 class CProjectListCtrl : public CShellListCtrlEx {
 public:
@@ -43,19 +40,4 @@ public:
     CString folderPath;
     // The owner's store; never freed here.
     CProjFilesArray* projectFileMap = nullptr;
-
-private:
-    // The folder's entry in the store: FALSE when there is none; `set` is null for a null (or
-    // foreign) value.
-    BOOL LookUpFolder(const CStringArray*& set) const;
-
-    // The folder's set as a lookup for the items of one fill, made at the fill's first
-    // question: the set does not change while the list is filled.
-    struct FillLookup {
-        unsigned fill = 0;
-        const CProjFilesArray* store = nullptr;
-        bool folderFound = false;
-        NoCaseStringSet names;
-    };
-    FillLookup fillLookup;
 };

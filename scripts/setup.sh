@@ -17,7 +17,7 @@ packages=(
     qt6-base-dev qt6-base-private-dev qt6-gtk-platformtheme libicu-dev libfontconfig-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils imagemagick openbox
-    dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+    dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 dosfstools
     shared-mime-info adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core xdg-utils
     trash-cli librsvg2-bin desktop-file-utils appstream appstream-util lintian dpkg-dev
 )

@@ -31,30 +31,6 @@ private:
     CString name;
 };
 
-// Numbers the fill for its lifetime; a fill started by a hook inside another gets its own
-// number and gives the outer one back when it ends.
-class CShellListCtrlEx::FillScope {
-public:
-    explicit FillScope(CShellListCtrlEx& list)
-        : list(list), outerFill(list.activeFill), outerPendingIndex(list.pendingIndex) {
-        if (++list.fillsStarted == 0)
-            list.fillsStarted = 1;
-        list.activeFill = list.fillsStarted;
-        list.pendingIndex = nullptr;
-    }
-    ~FillScope() {
-        list.activeFill = outerFill;
-        list.pendingIndex = outerPendingIndex;
-    }
-    FillScope(const FillScope&) = delete;
-    FillScope& operator=(const FillScope&) = delete;
-
-private:
-    CShellListCtrlEx& list;
-    const unsigned outerFill;
-    const NoCaseStringSet* const outerPendingIndex;
-};
-
 CShellListCtrlEx::CShellListCtrlEx() = default;
 
 CShellListCtrlEx::~CShellListCtrlEx() = default;
@@ -94,15 +70,11 @@ void CShellListCtrlEx::OnDeleteItem(NMHDR* notification, LRESULT* result) {
 }
 
 BOOL CShellListCtrlEx::IsPendingName(LPCWSTR name) const {
-    if (pendingIndex)
-        return pendingIndex->Contains(name) ? TRUE : FALSE;
-    for (INT_PTR index = 0; index < pendingNames.GetSize(); ++index)
-        if (WideCompareNoCase(pendingNames[index], name) == 0)
-            return TRUE;
-    return FALSE;
+    return pendingLookup.Contains(pendingNames, name, folderMatching) ? TRUE : FALSE;
 }
 
 void CShellListCtrlEx::ReportFolderPath(LPCITEMIDLIST folderList) {
+    folderMatching = NameMatching::Exact;
     IShellFolder* desktop = nullptr;
     if (FAILED(SHGetDesktopFolder(&desktop)) || !desktop)
         return;
@@ -115,20 +87,13 @@ void CShellListCtrlEx::ReportFolderPath(LPCITEMIDLIST folderList) {
         throw;
     }
     desktop->Release();
+    folderMatching = FolderNameMatching(path);
     OnFolderPathKnown(path);
 }
 
 HRESULT CShellListCtrlEx::FillItems(IShellFolder* folder, LPCITEMIDLIST folderList) {
     const bool pending = !pendingNames.IsEmpty();
-    FillScope fill(*this);
     ReportFolderPath(folderList);
-    NoCaseStringSet pendingSet;
-    if (pending) {
-        pendingSet.Reserve(static_cast<std::size_t>(pendingNames.GetSize()));
-        for (INT_PTR index = 0; index < pendingNames.GetSize(); ++index)
-            pendingSet.Add(pendingNames[index]);
-        pendingIndex = &pendingSet;
-    }
     NameAdmission admission(*this, pending);
     return FillAdmittedItems(folder, folderList, admission);
 }
@@ -145,7 +110,7 @@ BOOL CShellListCtrlEx::TransferItemsFrom(CShellListCtrlEx* source, const CUIntAr
         CStringArray& names;
         ~ClearPending() { names.RemoveAll(); }
     } clearPending{pendingNames};
-    NoCaseStringSet shownNames;
+    NameStringSet shownNames(folderMatching);
     bool shownNamesRead = false;
     for (INT_PTR entry = 0; entry < indices.GetSize(); ++entry) {
         const int index = static_cast<int>(indices[entry]);

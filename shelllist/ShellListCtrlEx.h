@@ -6,8 +6,8 @@
 // items of chosen rows of another list by enumerating the folder again and admitting exactly
 // their names; the new rows come in selected.
 
-#include "platform/framework/NoCaseStringSet.h"
 #include "platform/framework/StringArray.h"
+#include "platform/framework/StringArrayLookup.h"
 #include "platform/framework/UIntArray.h"
 #include "shelllist/ShellListCtrl.h"
 
@@ -35,13 +35,15 @@ public:
     // the list refused the row.
     virtual void OnItemAdded(int item);
 
-    // Whether a pending name equals `name` when only A to Z fold.
+    // Whether a pending name equals `name` as the folder's file system compares names
+    // (FolderMatching).
     BOOL IsPendingName(LPCWSTR name) const;
     // Adds to this list, selected, the items of the source's rows at `indices` (read as signed
-    // ints; those outside the source are skipped) whose names this list does not show yet in
-    // any A-to-Z case. Every item of the current folder with such a name is added, and the list
-    // is sorted by name in report view. FALSE when no folder is bound, no name was collected or
-    // the fill failed. The source is not changed; a null source throws CInvalidArgException.
+    // ints; those outside the source are skipped) whose names this list does not show yet, as
+    // the folder's file system compares names. Every item of the current folder with such a name
+    // is added, and the list is sorted by name in report view. FALSE when no folder is bound, no
+    // name was collected or the fill failed. The source is not changed; a null source throws
+    // CInvalidArgException.
     BOOL TransferItemsFrom(CShellListCtrlEx* source, const CUIntArray& indices);
 
     // The names a transfer admits; empty outside TransferItemsFrom. A fill that starts with
@@ -52,18 +54,15 @@ public:
 protected:
     void OnDeleteItem(NMHDR* notification, LRESULT* result);
 
-    // The number of the fill in progress, 0 outside a fill. Each fill has a number of its own,
-    // so a derived list may keep what it reads for the items of one fill and no longer.
-    unsigned FillInProgress() const { return activeFill; }
+    // How the file system of the folder last filled compares names, decided once per fill as
+    // its path is known: exactly where it tells case apart, A to Z folded where it folds case
+    // itself. Exact before any fill, and where the folder has no file-system path.
+    NameMatching FolderMatching() const { return folderMatching; }
 
 private:
     class NameAdmission;
-    class FillScope;
     void ReportFolderPath(LPCITEMIDLIST folderList);
 
-    // The pending names of the pending fill in progress, for lookups that do not grow with
-    // them; null otherwise.
-    const NoCaseStringSet* pendingIndex = nullptr;
-    unsigned activeFill = 0;
-    unsigned fillsStarted = 0;
+    NameMatching folderMatching = NameMatching::Exact;
+    mutable StringArrayLookup pendingLookup;
 };

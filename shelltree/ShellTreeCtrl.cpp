@@ -1,6 +1,7 @@
 #include "shelltree/ShellTreeCtrl.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/framework/Exceptions.h"
@@ -485,6 +486,11 @@ BOOL CShellTreeCtrl::SelectFolderByIdList(LPCITEMIDLIST list, BOOL expand) {
             const bool haveWanted =
                 SHGetFileInfoW(reinterpret_cast<LPCWSTR>(level.get()), 0, &wanted, sizeof wanted,
                                SHGFI_DISPLAYNAME | SHGFI_PIDL) != 0;
+            // Names differing only in case are two folders where the file system tells case
+            // apart ("case" beside "Case"); only where it folds case is either name the folder.
+            const ShellItemInfo* parent = ItemRecordOf(current);
+            const bool folds =
+                parent && FolderNameMatchingOfList(parent->fullIdList) == NameMatching::FoldAToZ;
             HTREEITEM match = nullptr;
             for (HTREEITEM child = GetChildItem(current); haveWanted && child;
                  child = GetNextSiblingItem(child)) {
@@ -494,7 +500,8 @@ BOOL CShellTreeCtrl::SelectFolderByIdList(LPCITEMIDLIST list, BOOL expand) {
                 SHFILEINFOW name{};
                 if (SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record->fullIdList), 0, &name,
                                    sizeof name, SHGFI_DISPLAYNAME | SHGFI_PIDL) &&
-                    lstrcmpiW(name.szDisplayName, wanted.szDisplayName) == 0) {
+                    (folds ? lstrcmpiW(name.szDisplayName, wanted.szDisplayName) == 0
+                           : std::u16string_view(name.szDisplayName) == wanted.szDisplayName)) {
                     match = child;
                     break;
                 }

@@ -216,7 +216,10 @@ BOOL CShellTreeCtrlEx::MatchRootComponent(IShellFolder* folder, const CStringArr
 
     OwnedIdList match;
     // A name that differs from the component only in the case of A to Z: taken when no child
-    // has the name exactly, since names here keep their case and both may exist.
+    // has the name exactly, and only where the folder's file system folds case (elsewhere it
+    // names another folder). The record names `folder` until a child matches.
+    const bool folds =
+        !specialMode && FolderNameMatchingOfList(record->fullIdList) == NameMatching::FoldAToZ;
     OwnedIdList foldedMatch;
     for (;;) {
         LPITEMIDLIST fetchedList = nullptr;
@@ -236,7 +239,7 @@ BOOL CShellTreeCtrlEx::MatchRootComponent(IShellFolder* folder, const CStringArr
             match = std::move(child);
             break;
         }
-        if (!foldedMatch && name.CompareNoCase(component) == 0)
+        if (folds && !foldedMatch && name.CompareNoCase(component) == 0)
             foldedMatch = std::move(child);
     }
     if (!match)

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/shellapi/NameMatching.h"
 #include "platform/shellapi/ShellTypes.h"
 
 // The process-wide task allocator; each call adds a reference.
@@ -17,6 +18,8 @@ HRESULT SHGetSpecialFolderLocation(HWND owner, int csidl, PIDLIST_ABSOLUTE* list
 // The file-system path of an absolute list: FALSE (and an empty path) for items without one.
 // The path is never cut: Linux paths reach 4,096 bytes.
 BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE list, std::u16string* path);
+// FolderNameMatching of the folder an absolute list names; Exact for one without a path.
+NameMatching FolderNameMatchingOfList(PCIDLIST_ABSOLUTE list);
 // With SHGFI_PIDL `path` is an absolute list. With SHGFI_SYSICONINDEX the result is the system
 // image list (small or large); otherwise non-zero on success.
 DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD fileAttributes, SHFILEINFOW* info, UINT infoSize,

@@ -9,9 +9,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,13 @@ Names SelectedNames(const CListCtrl& list) {
          row = list.GetNextItem(row, LVNI_SELECTED))
         names.push_back(list.GetItemText(row, 0).GetString());
     return names;
+}
+
+int RowOf(const CListCtrl& list, const std::u16string& name) {
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        if (list.GetItemText(row, 0).GetString() == name)
+            return row;
+    return -1;
 }
 
 void SelectRows(CListCtrl& list, std::initializer_list<int> rows) {
@@ -451,24 +461,178 @@ TEST_F(MainDialogDragTest, AnotherProgramsFilesOfTheShownFolderMoveAndTheRestIsI
     });
 }
 
-TEST_F(MainDialogTest, FolderPathsAreExactKeysWhileNamesMatchInAnyCaseOfAToZ) {
+// A drop, as a button, moves nothing while the lists show another folder than the tree's (the
+// selected one was removed).
+TEST_F(MainDialogDragTest, NothingMovesWhileTheListsShowAnotherFolderThanTheTree) {
+    const std::string gone = Fixture("gone");
+    WriteFixtureFile(gone + "/gone.txt");
+    RunDialog([&](DialogProbe& dialog) {
+        Select(dialog, gone);
+        const HTREEITEM goneItem = dialog.folderTree.GetSelectedItem();
+        Select(dialog, folder);
+        std::filesystem::remove_all(gone);
+        dialog.folderTree.SelectItem(goneItem);
+        SelectRows(dialog.otherList, {0});
+        const Shown before = ShownBy(dialog);
+        EXPECT_EQ(DragFrom(dialog, dialog.otherList, DropOn(dialog.projectList)),
+                  static_cast<DWORD>(DROPEFFECT_NONE));
+        EXPECT_TRUE(ShownBy(dialog) == before);
+        EXPECT_EQ(SetOf(dialog.projectFiles, gone), Names{});
+    });
+}
+
+TEST_F(MainDialogTest, FolderPathsAreExactKeysWhileNamesMatchAsTheFileSystemComparesThem) {
     const std::string upper = Fixture("Case");
     const std::string lower = Fixture("case");
     for (const std::string& each : {upper, lower})
         WriteFixtureFile(each + "/Notes.TXT");
     WriteFixtureFile(upper + "/\u00c4pfel.txt");
+    for (const bool folding : {false, true}) {
+        SCOPED_TRACE(folding ? "a file system that folds case" : "a case-telling file system");
+        std::optional<CaseFoldingFileSystem> folds;
+        if (folding)
+            folds.emplace(upper);
+        RunDialog([&](DialogProbe& dialog) {
+            Select(dialog, upper);
+            auto* set = static_cast<CStringArray*>(dialog.projectFiles[Wide(upper).c_str()]);
+            ASSERT_NE(set, nullptr);
+            set->Add(u"notes.txt");
+            set->Add(u"\u00e4pfel.txt"); // another case of a letter beyond A to Z: never a match
+            Select(dialog, lower);
+            EXPECT_TRUE(RowNames(dialog.projectList).empty()) << "another folder's key";
+            EXPECT_EQ(RowNames(dialog.otherList), Names{u"Notes.TXT"});
+            Select(dialog, upper);
+            if (folding) {
+                EXPECT_EQ(RowNames(dialog.projectList), Names{u"Notes.TXT"});
+                EXPECT_EQ(RowNames(dialog.otherList), Names{u"\u00c4pfel.txt"});
+            } else {
+                EXPECT_TRUE(RowNames(dialog.projectList).empty());
+                EXPECT_EQ(RowNames(dialog.otherList), (Names{u"Notes.TXT", u"\u00c4pfel.txt"}));
+            }
+        });
+    }
+}
+
+// Where the file system tells case apart, Notes.txt, notes.txt and NOTES.TXT are three files:
+// each moves alone, none shows in both lists, and the set is exactly the left list's names, also
+// after the folder is shown again.
+TEST_F(MainDialogTest, CaseVariantsOfANameMoveAloneWhereTheFileSystemTellsCaseApart) {
+    const std::string variants = Fixture("variants");
+    for (const char* name : {"Notes.txt", "notes.txt", "NOTES.TXT"})
+        WriteFixtureFile(variants + "/" + name);
+    struct Step {
+        int button;
+        const char16_t* moved;
+        Names left;
+        Names right;
+    };
+    const Step steps[] = {
+        {IDC_ADD_TO_PROJECT, u"Notes.txt", {u"Notes.txt"}, {u"NOTES.TXT", u"notes.txt"}},
+        {IDC_ADD_TO_PROJECT, u"notes.txt", {u"Notes.txt", u"notes.txt"}, {u"NOTES.TXT"}},
+        {IDC_REMOVE_FROM_PROJECT, u"notes.txt", {u"Notes.txt"}, {u"NOTES.TXT", u"notes.txt"}},
+        {IDC_ADD_TO_PROJECT, u"NOTES.TXT", {u"NOTES.TXT", u"Notes.txt"}, {u"notes.txt"}},
+        {IDC_REMOVE_FROM_PROJECT, u"Notes.txt", {u"NOTES.TXT"}, {u"Notes.txt", u"notes.txt"}},
+    };
     RunDialog([&](DialogProbe& dialog) {
-        Select(dialog, upper);
-        auto* set = static_cast<CStringArray*>(dialog.projectFiles[Wide(upper).c_str()]);
-        ASSERT_NE(set, nullptr);
-        set->Add(u"notes.txt");
-        set->Add(u"\u00e4pfel.txt"); // another case of a letter beyond A to Z: no match
-        Select(dialog, lower);
-        EXPECT_TRUE(RowNames(dialog.projectList).empty()) << "another folder's key";
-        EXPECT_EQ(RowNames(dialog.otherList), Names{u"Notes.TXT"});
-        Select(dialog, upper);
-        EXPECT_EQ(RowNames(dialog.projectList), Names{u"Notes.TXT"});
-        EXPECT_EQ(RowNames(dialog.otherList), Names{u"\u00c4pfel.txt"});
+        Select(dialog, variants);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(Bytes(step.moved));
+            CProjectListCtrl& source =
+                step.button == IDC_ADD_TO_PROJECT ? dialog.otherList : dialog.projectList;
+            const int row = RowOf(source, step.moved);
+            ASSERT_GE(row, 0);
+            SelectRows(source, {row});
+            Press(dialog, step.button);
+            EXPECT_EQ(RowNames(dialog.projectList), step.left);
+            EXPECT_EQ(RowNames(dialog.otherList), step.right);
+            EXPECT_EQ(SetOf(dialog.projectFiles, variants), step.left);
+            Select(dialog, other);
+            Select(dialog, variants);
+            EXPECT_EQ(RowNames(dialog.projectList), step.left) << "shown again";
+            EXPECT_EQ(RowNames(dialog.otherList), step.right) << "shown again";
+        }
+    });
+}
+
+// A project file renamed in case only: where the file system folds case it is the same file and
+// stays in the project; where it tells case apart it is another name, one of the other files.
+void ExpectARenameInCaseKeepsTheFileOnlyWhereCaseFolds(DialogProbe& dialog,
+                                                       const std::string& volume,
+                                                       const std::string& elsewhere, bool folds) {
+    WriteFixtureFile(volume + "/Notes.txt");
+    WriteFixtureFile(volume + "/other.txt");
+    ASSERT_TRUE(dialog.folderTree.SelectFolderByPath(Wide(volume).c_str(), FALSE));
+    SelectRows(dialog.otherList, {RowOf(dialog.otherList, u"Notes.txt")});
+    SendMessageW(dialog.GetDlgItemHandle(IDC_ADD_TO_PROJECT), BM_CLICK, 0, 0);
+    ASSERT_EQ(RowNames(dialog.projectList), Names{u"Notes.txt"});
+    ASSERT_EQ(RowNames(dialog.otherList), Names{u"other.txt"});
+    ASSERT_EQ(std::rename((volume + "/Notes.txt").c_str(), (volume + "/NOTES.TXT").c_str()), 0);
+    ASSERT_TRUE(dialog.folderTree.SelectFolderByPath(Wide(elsewhere).c_str(), FALSE));
+    ASSERT_TRUE(dialog.folderTree.SelectFolderByPath(Wide(volume).c_str(), FALSE));
+    if (folds) {
+        EXPECT_EQ(RowNames(dialog.projectList), Names{u"NOTES.TXT"});
+        EXPECT_EQ(RowNames(dialog.otherList), Names{u"other.txt"});
+    } else {
+        EXPECT_TRUE(RowNames(dialog.projectList).empty());
+        EXPECT_EQ(RowNames(dialog.otherList), (Names{u"NOTES.TXT", u"other.txt"}));
+    }
+    // A transfer of a name the target shows in another case moves nothing where case folds.
+    SelectRows(dialog.otherList, {RowOf(dialog.otherList, u"other.txt")});
+    SendMessageW(dialog.GetDlgItemHandle(IDC_ADD_TO_PROJECT), BM_CLICK, 0, 0);
+    EXPECT_EQ(SetOf(dialog.projectFiles, volume),
+              folds ? (Names{u"NOTES.TXT", u"other.txt"}) : (Names{u"other.txt"}));
+}
+
+TEST_F(MainDialogTest, ARenameInCaseKeepsAProjectFileOnlyWhereTheFileSystemFoldsCase) {
+    for (const bool folding : {false, true}) {
+        SCOPED_TRACE(folding ? "a file system that folds case" : "a case-telling file system");
+        const std::string volume = Fixture(folding ? "folding" : "telling");
+        std::optional<CaseFoldingFileSystem> folds;
+        if (folding)
+            folds.emplace(volume);
+        RunDialog([&](DialogProbe& dialog) {
+            ExpectARenameInCaseKeepsTheFileOnlyWhereCaseFolds(dialog, volume, other, folding);
+        });
+    }
+}
+
+TEST_F(MainDialogTest, OnAMountedVfatVolumeNamesMatchWithAToZFolded) {
+    const VfatMount vfat;
+    if (!vfat.Mounted())
+        GTEST_SKIP() << "no vfat volume to test on: " << vfat.Problem();
+    RunDialog([&](DialogProbe& dialog) {
+        ExpectARenameInCaseKeepsTheFileOnlyWhereCaseFolds(dialog, vfat.Path(), other, true);
+    });
+}
+
+// When the tree's selected folder cannot be shown (it was removed), the lists still show the
+// folder before it: the buttons move none of its rows, and no set takes its names.
+TEST_F(MainDialogTest, TheButtonsDoNothingWhileTheListsShowAnotherFolderThanTheTree) {
+    const std::string gone = Fixture("gone");
+    WriteFixtureFile(gone + "/gone.txt");
+    RunDialog([&](DialogProbe& dialog) {
+        Select(dialog, gone);
+        const HTREEITEM goneItem = dialog.folderTree.GetSelectedItem();
+        Select(dialog, folder);
+        SelectRows(dialog.otherList, {0, 1});
+        Press(dialog, IDC_ADD_TO_PROJECT);
+        ASSERT_EQ(SetOf(dialog.projectFiles, folder), (Names{u"alpha.txt", u"beta.txt"}));
+        std::filesystem::remove_all(gone);
+
+        dialog.folderTree.SelectItem(goneItem);
+        ASSERT_EQ(SelectedPath(dialog.folderTree), CString(Wide(gone).c_str()));
+        const Names left = RowNames(dialog.projectList);
+        const Names right = RowNames(dialog.otherList);
+        ASSERT_EQ(left, (Names{u"alpha.txt", u"beta.txt"})) << "the lists show the folder before";
+        for (int button : {IDC_ADD_TO_PROJECT, IDC_REMOVE_FROM_PROJECT}) {
+            SelectRows(dialog.projectList, {0});
+            SelectRows(dialog.otherList, {0});
+            Press(dialog, button);
+            EXPECT_EQ(RowNames(dialog.projectList), left);
+            EXPECT_EQ(RowNames(dialog.otherList), right);
+            EXPECT_EQ(SetOf(dialog.projectFiles, gone), Names{});
+            EXPECT_EQ(SetOf(dialog.projectFiles, folder), left);
+        }
     });
 }
 

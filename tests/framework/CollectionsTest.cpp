@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/framework/Exceptions.h"
 #include "platform/framework/MapStringToOb.h"
-#include "platform/framework/NoCaseStringSet.h"
+#include "platform/framework/NameStringSet.h"
 #include "platform/framework/StringArray.h"
+#include "platform/framework/StringArrayLookup.h"
 #include "platform/framework/UIntArray.h"
 
 namespace {
@@ -240,29 +242,46 @@ TEST(CMapStringToObTest, ResizingTheHashTableKeepsTheEntries) {
     EXPECT_EQ(map.GetHashTableSize(), 101u);
 }
 
-// The set answers exactly what a comparison with each entry answers: only A to Z fold.
-TEST(NoCaseStringSetTest, MembershipIsTheCaseInsensitiveComparisonsAnswer) {
+// The set answers exactly what a comparison with each entry answers: exact, or with only A to Z
+// folded.
+TEST(NameStringSetTest, MembershipIsTheComparisonsAnswer) {
     const char16_t* entries[] = {u"Report.TXT", u"\u00e4rger", u"", u"a_b", u"Zeta", u"zeta"};
-    const char16_t* probes[] = {u"report.txt", u"REPORT.TXT", u"Report.TX",  u"Report.TXT ",
-                                u"\u00c4rger",  u"\u00e4RGER",  u"",          u"A_B",
-                                u"a-b",        u"ZETA",       u"\u0130ota", u"x"};
-    NoCaseStringSet set;
-    for (const char16_t* entry : entries)
-        set.Add(entry);
-    EXPECT_EQ(set.Size(), 5u) << "Zeta and zeta are one entry";
-    for (std::size_t index = 0; index < std::size(probes); ++index) {
-        bool matched = false;
+    const char16_t* probes[] = {u"report.txt", u"REPORT.TXT", u"Report.TX", u"Report.TXT ",
+                                u"\u00c4rger", u"\u00e4RGER", u"",          u"A_B",
+                                u"a-b",        u"ZETA",       u"\u0130ota", u"x",
+                                u"Report.TXT", u"zeta",       u"\u00e4rger"};
+    struct Rule {
+        NameMatching matching;
+        size_t entries;
+        bool (*equal)(const char16_t*, const char16_t*);
+    };
+    const Rule rules[] = {
+        {NameMatching::Exact, 6,
+         [](const char16_t* a, const char16_t* b) { return std::u16string_view(a) == b; }},
+        {NameMatching::FoldAToZ, 5,
+         [](const char16_t* a, const char16_t* b) { return WideCompareNoCase(a, b) == 0; }},
+    };
+    for (const Rule& rule : rules) {
+        SCOPED_TRACE(rule.matching == NameMatching::Exact ? "exact" : "A to Z folded");
+        NameStringSet set(rule.matching);
+        EXPECT_EQ(set.Matching(), rule.matching);
         for (const char16_t* entry : entries)
-            matched = matched || WideCompareNoCase(probes[index], entry) == 0;
-        EXPECT_EQ(set.Contains(probes[index]), matched) << "probe " << index;
+            set.Add(entry);
+        EXPECT_EQ(set.Size(), rule.entries);
+        for (std::size_t index = 0; index < std::size(probes); ++index) {
+            bool matched = false;
+            for (const char16_t* entry : entries)
+                matched = matched || rule.equal(probes[index], entry);
+            EXPECT_EQ(set.Contains(probes[index]), matched) << "probe " << index;
+        }
+        EXPECT_TRUE(set.Contains(nullptr)) << "null is the empty string";
+        set.Clear();
+        EXPECT_FALSE(set.Contains(u"zeta"));
     }
-    EXPECT_TRUE(set.Contains(nullptr)) << "null is the empty string";
-    set.Clear();
-    EXPECT_FALSE(set.Contains(u"zeta"));
 }
 
-TEST(NoCaseStringSetTest, GrowingKeepsEveryEntryOnce) {
-    NoCaseStringSet set;
+TEST(NameStringSetTest, GrowingKeepsEveryEntryOnce) {
+    NameStringSet set(NameMatching::FoldAToZ);
     std::vector<std::u16string> names;
     for (int index = 0; index < 3000; ++index)
         names.push_back(u"Name " + std::u16string(index % 7, u'x') + u"#" +
@@ -281,8 +300,8 @@ TEST(NoCaseStringSetTest, GrowingKeepsEveryEntryOnce) {
 
 // Names met in the order they were added are answered from the entry after the last one found;
 // every other order goes through the table, with the same answers.
-TEST(NoCaseStringSetTest, TheOrderOfLookupsChangesNoAnswer) {
-    NoCaseStringSet set;
+TEST(NameStringSetTest, TheOrderOfLookupsChangesNoAnswer) {
+    NameStringSet set(NameMatching::FoldAToZ);
     std::vector<std::u16string> names;
     for (int index = 0; index < 200; ++index)
         names.push_back(u"File " + std::u16string(1, static_cast<char16_t>(u'a' + index % 26)) +
@@ -302,6 +321,47 @@ TEST(NoCaseStringSetTest, TheOrderOfLookupsChangesNoAnswer) {
             EXPECT_FALSE(set.Contains(names[index].substr(1).c_str())) << index;
         }
     }
+}
+
+// The set beside an array follows every change of it, however made, and of the matching; an
+// array made where a deleted one was is looked at afresh.
+TEST(StringArrayLookupTest, FollowsEveryChangeOfTheArray) {
+    StringArrayLookup lookup;
+    auto* names = new CStringArray;
+    names->Add(u"Notes.txt");
+    EXPECT_TRUE(lookup.Contains(*names, u"Notes.txt", NameMatching::Exact));
+    EXPECT_FALSE(lookup.Contains(*names, u"notes.txt", NameMatching::Exact));
+    EXPECT_TRUE(lookup.Contains(*names, u"notes.txt", NameMatching::FoldAToZ));
+    const std::function<void(CStringArray&)> changes[] = {
+        [](CStringArray& array) { array.SetAt(0, u"other"); },
+        [](CStringArray& array) { array[0] = u"other"; },
+        [](CStringArray& array) { array.ElementAt(0) = u"other"; },
+        [](CStringArray& array) { array.GetData()[0] = u"other"; },
+        [](CStringArray& array) { array.RemoveAll(); },
+        [](CStringArray& array) { array.RemoveAt(0); },
+        [](CStringArray& array) { array.SetSize(0); },
+        [](CStringArray& array) {
+            CStringArray replacement;
+            replacement.Add(u"other");
+            array.Copy(replacement);
+        },
+    };
+    for (std::size_t index = 0; index < std::size(changes); ++index) {
+        names->RemoveAll();
+        names->Add(u"Notes.txt");
+        ASSERT_TRUE(lookup.Contains(*names, u"Notes.txt", NameMatching::Exact));
+        changes[index](*names);
+        EXPECT_FALSE(lookup.Contains(*names, u"Notes.txt", NameMatching::Exact)) << index;
+    }
+    names->InsertAt(0, u"first");
+    EXPECT_TRUE(lookup.Contains(*names, u"first", NameMatching::Exact));
+    for (int round = 0; round < 20; ++round) {
+        delete names;
+        names = new CStringArray;
+        names->Add(CString(u"round ") + CString(static_cast<WCHAR>(u'a' + round)));
+        EXPECT_TRUE(lookup.Contains(*names, names->GetAt(0), NameMatching::Exact)) << round;
+    }
+    delete names;
 }
 
 } // namespace

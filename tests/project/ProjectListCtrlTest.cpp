@@ -1,11 +1,12 @@
-// The project list: what each mode admits for each state of the store, the name comparison that
-// folds only A to Z, and the two lists of one folder splitting its files between them, which
-// read each file's status once between them.
+// The project list: what each mode admits for each state of the store, the name comparison as the
+// folder's file system makes it (exact, or with only A to Z folded), and the two lists of one
+// folder splitting its files between them, which read each file's status once between them.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "platform/framework/StringArray.h"
 #include "platform/shellapi/ShellTypes.h"
@@ -60,8 +61,8 @@ TEST_F(ProjectListTest, ANewListAdmitsNothingAndKnowsItsClass) {
     EXPECT_TRUE(project->folderPath.IsEmpty());
 }
 
-// The whole truth table, with the comparison of names: each case is asked of a fill (which
-// looks the name up in what it read of the set) and directly (a comparison entry by entry).
+// The whole truth table, with the comparison of names on a file system that tells case apart and
+// on one that folds it: each case is asked of a fill and directly.
 TEST_F(ProjectListTest, EachModeAdmitsByTheStoreAndTheFoldersSet) {
     enum class Store { none, otherFolder, folderInOtherCase, entry, nullEntry };
     struct Case {
@@ -70,74 +71,85 @@ TEST_F(ProjectListTest, EachModeAdmitsByTheStoreAndTheFoldersSet) {
         std::vector<std::u16string> set;
         const char16_t* file;
         bool admitted;
+        bool admittedWhereCaseFolds;
     };
     using M = CProjectListCtrl;
     const std::vector<std::u16string> report = {u"notes.md", u"Report.txt"};
     const Case cases[] = {
-        {M::ModeAllFiles, Store::none, {}, u"Report.txt", true},
-        {M::ModeAllFiles, Store::otherFolder, {}, u"Report.txt", true},
-        {M::ModeAllFiles, Store::entry, report, u"Report.txt", true},
-        {M::ModeAllFiles, Store::entry, {u"other"}, u"Report.txt", true},
+        {M::ModeAllFiles, Store::none, {}, u"Report.txt", true, true},
+        {M::ModeAllFiles, Store::otherFolder, {}, u"Report.txt", true, true},
+        {M::ModeAllFiles, Store::entry, report, u"Report.txt", true, true},
+        {M::ModeAllFiles, Store::entry, {u"other"}, u"Report.txt", true, true},
 
-        {M::ModeProjectFiles, Store::none, {}, u"Report.txt", true},
-        {M::ModeProjectFiles, Store::otherFolder, {}, u"Report.txt", false},
-        {M::ModeProjectFiles, Store::folderInOtherCase, report, u"Report.txt", false},
-        {M::ModeProjectFiles, Store::entry, report, u"Report.txt", true},
-        {M::ModeProjectFiles, Store::entry, {u"REPORT.TXT"}, u"Report.txt", true},
-        {M::ModeProjectFiles, Store::entry, {u"Report.tx", u"eport.txt"}, u"Report.txt", false},
-        {M::ModeProjectFiles, Store::entry, {aUmlautFile}, aUmlautFile, true},
-        {M::ModeProjectFiles, Store::entry, {AUmlautEntry}, aUmlautFile, false},
-        {M::ModeProjectFiles, Store::entry, {}, u"Report.txt", false},
-        {M::ModeProjectFiles, Store::nullEntry, {}, u"Report.txt", false},
+        {M::ModeProjectFiles, Store::none, {}, u"Report.txt", true, true},
+        {M::ModeProjectFiles, Store::otherFolder, {}, u"Report.txt", false, false},
+        {M::ModeProjectFiles, Store::folderInOtherCase, report, u"Report.txt", false, false},
+        {M::ModeProjectFiles, Store::entry, report, u"Report.txt", true, true},
+        {M::ModeProjectFiles, Store::entry, {u"REPORT.TXT"}, u"Report.txt", false, true},
+        {M::ModeProjectFiles,
+         Store::entry,
+         {u"Report.tx", u"eport.txt"},
+         u"Report.txt",
+         false,
+         false},
+        {M::ModeProjectFiles, Store::entry, {aUmlautFile}, aUmlautFile, true, true},
+        {M::ModeProjectFiles, Store::entry, {AUmlautEntry}, aUmlautFile, false, false},
+        {M::ModeProjectFiles, Store::entry, {}, u"Report.txt", false, false},
+        {M::ModeProjectFiles, Store::nullEntry, {}, u"Report.txt", false, false},
 
-        {M::ModeOtherFiles, Store::none, {}, u"Report.txt", true},
-        {M::ModeOtherFiles, Store::otherFolder, {}, u"Report.txt", true},
-        {M::ModeOtherFiles, Store::folderInOtherCase, report, u"Report.txt", true},
-        {M::ModeOtherFiles, Store::entry, report, u"Report.txt", false},
-        {M::ModeOtherFiles, Store::entry, {u"REPORT.TXT"}, u"Report.txt", false},
-        {M::ModeOtherFiles, Store::entry, {u"Report.tx", u"eport.txt"}, u"Report.txt", true},
-        {M::ModeOtherFiles, Store::entry, {aUmlautFile}, aUmlautFile, false},
-        {M::ModeOtherFiles, Store::entry, {AUmlautEntry}, aUmlautFile, true},
-        {M::ModeOtherFiles, Store::entry, {}, u"Report.txt", true},
-        {M::ModeOtherFiles, Store::nullEntry, {}, u"Report.txt", true},
+        {M::ModeOtherFiles, Store::none, {}, u"Report.txt", true, true},
+        {M::ModeOtherFiles, Store::otherFolder, {}, u"Report.txt", true, true},
+        {M::ModeOtherFiles, Store::folderInOtherCase, report, u"Report.txt", true, true},
+        {M::ModeOtherFiles, Store::entry, report, u"Report.txt", false, false},
+        {M::ModeOtherFiles, Store::entry, {u"REPORT.TXT"}, u"Report.txt", true, false},
+        {M::ModeOtherFiles, Store::entry, {u"Report.tx", u"eport.txt"}, u"Report.txt", true, true},
+        {M::ModeOtherFiles, Store::entry, {aUmlautFile}, aUmlautFile, false, false},
+        {M::ModeOtherFiles, Store::entry, {AUmlautEntry}, aUmlautFile, true, true},
+        {M::ModeOtherFiles, Store::entry, {}, u"Report.txt", true, true},
+        {M::ModeOtherFiles, Store::nullEntry, {}, u"Report.txt", true, true},
 
-        {M::ModeNoFiles, Store::none, {}, u"Report.txt", false},
-        {M::ModeNoFiles, Store::otherFolder, {}, u"Report.txt", false},
-        {M::ModeNoFiles, Store::entry, report, u"Report.txt", false},
-        {M::ModeNoFiles, Store::entry, {u"other"}, u"Report.txt", false},
+        {M::ModeNoFiles, Store::none, {}, u"Report.txt", false, false},
+        {M::ModeNoFiles, Store::otherFolder, {}, u"Report.txt", false, false},
+        {M::ModeNoFiles, Store::entry, report, u"Report.txt", false, false},
+        {M::ModeNoFiles, Store::entry, {u"other"}, u"Report.txt", false, false},
     };
 
     auto project = MakeProjectList(101);
     ASSERT_TRUE(project);
-    ASSERT_EQ(Show(*project, root), S_OK);
     const std::u16string path = Wide(root);
-    ASSERT_EQ(project->folderPath.AsU16String(), path);
-    for (std::size_t index = 0; index < std::size(cases); ++index) {
-        const Case& sample = cases[index];
-        CProjFilesArray store(10);
-        std::u16string key = path;
-        if (sample.store == Store::otherFolder)
-            key += u"/sub";
-        if (sample.store == Store::folderInOtherCase)
-            std::transform(key.begin(), key.end(), key.begin(),
-                           [](char16_t c) { return c >= u'a' && c <= u'z' ? c - 32 : c; });
-        if (sample.store == Store::nullEntry) {
-            store.SetAt(key.c_str(), nullptr);
-        } else if (sample.store != Store::none) {
-            auto* set = new CStringArray;
-            for (const std::u16string& entry : sample.set)
-                set->Add(entry.c_str());
-            store.SetAt(key.c_str(), set);
-        }
-        project->listMode = sample.mode;
-        project->projectFileMap = sample.store == Store::none ? nullptr : &store;
+    for (const bool folding : {false, true})
+        for (std::size_t index = 0; index < std::size(cases); ++index) {
+            SCOPED_TRACE(folding ? "a file system that folds case" : "a case-telling file system");
+            std::optional<CaseFoldingFileSystem> folds;
+            if (folding)
+                folds.emplace(root);
+            const Case& sample = cases[index];
+            CProjFilesArray store(10);
+            std::u16string key = path;
+            if (sample.store == Store::otherFolder)
+                key += u"/sub";
+            if (sample.store == Store::folderInOtherCase)
+                std::transform(key.begin(), key.end(), key.begin(),
+                               [](char16_t c) { return c >= u'a' && c <= u'z' ? c - 32 : c; });
+            if (sample.store == Store::nullEntry) {
+                store.SetAt(key.c_str(), nullptr);
+            } else if (sample.store != Store::none) {
+                auto* set = new CStringArray;
+                for (const std::u16string& entry : sample.set)
+                    set->Add(entry.c_str());
+                store.SetAt(key.c_str(), set);
+            }
+            project->listMode = sample.mode;
+            project->projectFileMap = sample.store == Store::none ? nullptr : &store;
 
-        ASSERT_EQ(project->RefreshFolder(), S_OK);
-        EXPECT_EQ(RowOf(*project, sample.file) >= 0, sample.admitted) << "case " << index;
-        EXPECT_EQ(project->IncludeItemName(sample.file) != FALSE, sample.admitted)
-            << "case " << index << ", asked directly";
-        project->projectFileMap = nullptr;
-    }
+            ASSERT_EQ(Show(*project, root), S_OK);
+            ASSERT_EQ(project->folderPath.AsU16String(), path);
+            const bool admitted = folding ? sample.admittedWhereCaseFolds : sample.admitted;
+            EXPECT_EQ(RowOf(*project, sample.file) >= 0, admitted) << "case " << index;
+            EXPECT_EQ(project->IncludeItemName(sample.file) != FALSE, admitted)
+                << "case " << index << ", asked directly";
+            project->projectFileMap = nullptr;
+        }
 }
 
 TEST_F(ProjectListTest, TwoListsOfOneFolderSplitItsFilesAndFollowTheSetFromFillToFill) {
@@ -147,7 +159,7 @@ TEST_F(ProjectListTest, TwoListsOfOneFolderSplitItsFilesAndFollowTheSetFromFillT
     ASSERT_TRUE(all && project && others);
     CProjFilesArray store(10);
     auto* set = new CStringArray;
-    set->Add(u"report.TXT");
+    set->Add(u"Report.txt");
     store.SetAt(Wide(root).c_str(), set);
     all->listMode = CProjectListCtrl::ModeAllFiles;
     project->listMode = CProjectListCtrl::ModeProjectFiles;
@@ -163,7 +175,7 @@ TEST_F(ProjectListTest, TwoListsOfOneFolderSplitItsFilesAndFollowTheSetFromFillT
 
     // The owner rewrites the set; nothing changes until the next fill, which sees it.
     set->RemoveAll();
-    set->Add(u"NOTES.md");
+    set->Add(u"notes.md");
     project->listMode = CProjectListCtrl::ModeOtherFiles;
     EXPECT_EQ(ColumnTexts(*project, 0), (std::vector<std::u16string>{u"Report.txt"}));
     project->listMode = CProjectListCtrl::ModeProjectFiles;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -163,22 +164,36 @@ TEST_F(ShellListExTest, RemovedRowsAreReportedOnceWithTheOwnersWord) {
     EXPECT_EQ(ex->removed.size(), 3u) << "window destruction reports the rest";
 }
 
-TEST_F(ShellListExTest, PendingNamesMatchWhenOnlyAToZFold) {
+// Pending names match as the file system of the folder last filled compares names: exactly,
+// or with only A to Z folded where it folds case.
+TEST_F(ShellListExTest, PendingNamesMatchAsTheFoldersFileSystemComparesNames) {
     auto ex = MakeExList(101);
     ASSERT_TRUE(ex);
+    const std::string folder = Fixture("pending");
     EXPECT_FALSE(ex->IsPendingName(u"anything"));
     EXPECT_FALSE(ex->IsPendingName(u""));
-    ex->pendingNames.Add(u"Read.ME");
-    ex->pendingNames.Add(u"\u00e4b");
-    const struct {
+    struct Case {
         const char16_t* name;
-        BOOL pending;
-    } cases[] = {{u"Read.ME", TRUE},   {u"read.me", TRUE},    {u"READ.ME", TRUE},
-                 {u"Read.M", FALSE},   {u"Read.ME ", FALSE},  {u"\u00e4b", TRUE},
-                 {u"\u00e4B", TRUE},   {u"\u00c4b", FALSE},   {nullptr, FALSE}};
-    for (const auto& sample : cases)
-        EXPECT_EQ(ex->IsPendingName(sample.name), sample.pending)
-            << Bytes(sample.name ? sample.name : u"(null)");
+        BOOL exactly;
+        BOOL folded;
+    };
+    const Case cases[] = {
+        {u"Read.ME", TRUE, TRUE},  {u"read.me", FALSE, TRUE},   {u"READ.ME", FALSE, TRUE},
+        {u"Read.M", FALSE, FALSE}, {u"Read.ME ", FALSE, FALSE}, {u"\u00e4b", TRUE, TRUE},
+        {u"\u00e4B", FALSE, TRUE}, {u"\u00c4b", FALSE, FALSE},  {nullptr, FALSE, FALSE}};
+    for (const bool folding : {false, true}) {
+        SCOPED_TRACE(folding ? "a file system that folds case" : "a case-telling file system");
+        std::optional<CaseFoldingFileSystem> folds;
+        if (folding)
+            folds.emplace(folder);
+        ex->pendingNames.RemoveAll();
+        ASSERT_EQ(Show(*ex, folder), S_OK);
+        ex->pendingNames.Add(u"Read.ME");
+        ex->pendingNames.Add(u"\u00e4b");
+        for (const Case& sample : cases)
+            EXPECT_EQ(ex->IsPendingName(sample.name), folding ? sample.folded : sample.exactly)
+                << Bytes(sample.name ? sample.name : u"(null)");
+    }
     ex->pendingNames.RemoveAll();
 }
 
@@ -226,8 +241,7 @@ TEST_F(ShellListTransferTest, TwoRowsComeInSelectedBesideTheEarlierRowsSortedByN
 
     EXPECT_EQ(ColumnTexts(*target, 0),
               (std::vector<std::u16string>{u"a.txt", u"b.txt", u"c.txt", u"d.txt", u"e.txt"}));
-    EXPECT_EQ(SelectedNames(*target),
-              (std::vector<std::u16string>{u"b.txt", u"c.txt", u"d.txt"}));
+    EXPECT_EQ(SelectedNames(*target), (std::vector<std::u16string>{u"b.txt", u"c.txt", u"d.txt"}));
     EXPECT_TRUE(target->offered.empty()) << "a transfer does not ask IncludeItemName";
     EXPECT_EQ(target->added.size(), 2u);
     EXPECT_TRUE(target->pendingNames.IsEmpty());
@@ -238,8 +252,7 @@ TEST_F(ShellListTransferTest, TwoRowsComeInSelectedBesideTheEarlierRowsSortedByN
 
 TEST_F(ShellListTransferTest, ATransferIntoAListSortedBySizeLeavesItSortedByName) {
     target->SortByColumn(1, TRUE, FALSE);
-    ASSERT_EQ(ColumnTexts(*target, 0),
-              (std::vector<std::u16string>{u"e.txt", u"c.txt", u"a.txt"}));
+    ASSERT_EQ(ColumnTexts(*target, 0), (std::vector<std::u16string>{u"e.txt", u"c.txt", u"a.txt"}));
     CUIntArray indices;
     AddRowsOf(*source, {u"b.txt"}, indices);
 
@@ -267,24 +280,38 @@ TEST_F(ShellListTransferTest, IndicesOutsideTheSourceAreSkipped) {
               (std::vector<std::u16string>{u"a.txt", u"c.txt", u"d.txt", u"e.txt"}));
 }
 
-TEST_F(ShellListTransferTest, NamesTheTargetShowsInAnyCaseAreNotTransferred) {
-    // The source shows another folder whose names differ only in the case of A to Z.
-    const std::string other = Fixture("cases");
-    WriteFixtureFile(other + "/A.TXT");
-    WriteFixtureFile(other + "/C.txt");
-    ASSERT_EQ(Show(*source, other), S_OK);
-    CUIntArray indices;
-    AddRowsOf(*source, {u"A.TXT", u"C.txt"}, indices);
-    target->SortByColumn(1, FALSE, FALSE);
-    const std::vector<std::u16string> before = ColumnTexts(*target, 0);
+// A name the target shows in another case is no name it shows where the file system tells case
+// apart: "A.TXT" beside "a.txt" comes in alone. Where the file system folds case, both are one
+// file and nothing comes in.
+TEST_F(ShellListTransferTest, NamesTheTargetShowsAreNotTransferredAsTheFileSystemComparesNames) {
+    WriteFixtureFile(root + "/A.TXT");
+    target->refused.insert(u"A.TXT");
+    for (const bool folding : {false, true}) {
+        SCOPED_TRACE(folding ? "a file system that folds case" : "a case-telling file system");
+        std::optional<CaseFoldingFileSystem> folds;
+        if (folding)
+            folds.emplace(root);
+        ASSERT_EQ(Show(*source, root), S_OK);
+        ASSERT_EQ(Show(*target, root), S_OK);
+        target->SortByColumn(1, FALSE, FALSE);
+        target->paths.clear();
+        const std::vector<std::u16string> before = ColumnTexts(*target, 0);
+        CUIntArray indices;
+        AddRowsOf(*source, {u"A.TXT", u"c.txt"}, indices);
 
-    EXPECT_FALSE(target->TransferItemsFrom(source.get(), indices));
-
-    EXPECT_EQ(ColumnTexts(*target, 0), before);
-    EXPECT_EQ(SelectedNames(*target), (std::vector<std::u16string>{u"c.txt"}));
-    EXPECT_TRUE(target->paths.empty()) << "no fill";
-    EXPECT_EQ(target->sortColumn, 1) << "no sort";
-    EXPECT_TRUE(target->pendingNames.IsEmpty());
+        if (folding) {
+            EXPECT_FALSE(target->TransferItemsFrom(source.get(), indices));
+            EXPECT_EQ(ColumnTexts(*target, 0), before);
+            EXPECT_TRUE(target->paths.empty()) << "no fill";
+            EXPECT_EQ(target->sortColumn, 1) << "no sort";
+        } else {
+            EXPECT_TRUE(target->TransferItemsFrom(source.get(), indices));
+            EXPECT_EQ(ColumnTexts(*target, 0),
+                      (std::vector<std::u16string>{u"A.TXT", u"a.txt", u"c.txt", u"e.txt"}));
+            EXPECT_EQ(SelectedNames(*target), (std::vector<std::u16string>{u"A.TXT"}));
+        }
+        EXPECT_TRUE(target->pendingNames.IsEmpty());
+    }
 }
 
 TEST_F(ShellListTransferTest, AFailedFillAddsNothingSortsNothingAndLeavesNoPendingNames) {

@@ -320,6 +320,25 @@ TEST_F(ShellTreeContentTest, SelectingAPathExpandsEveryLevelDownToIt) {
     EXPECT_EQ(Tree().GetChildItem(b), c);
 }
 
+// "Case" and "case" are two folders where the file system tells case apart: the walk takes the
+// one named exactly, whichever comes first in the tree.
+TEST_F(ShellTreeContentTest, SelectingAPathTakesTheFolderOfExactlyThatName) {
+    const std::string volume = home + "/vol";
+    MountVolume(volume);
+    MakeFixtureFolder(volume + "/Case/upper");
+    MakeFixtureFolder(volume + "/case/lower");
+    ASSERT_TRUE(CreateTree(Tree()));
+    for (const char* name : {"case", "Case", "case"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(Tree().SelectFolderByPath(Wide(volume + "/" + name).c_str(), TRUE));
+        CString path;
+        EXPECT_TRUE(Tree().QueryItemPath(path));
+        EXPECT_EQ(path.AsU16String(), Wide(volume + "/" + name));
+        EXPECT_EQ(ChildTexts(Tree(), Tree().GetSelectedItem()),
+                  Texts{std::string(name) == "case" ? u"lower" : u"upper"});
+    }
+}
+
 TEST_F(ShellTreeContentTest, PathsThatAreNotInTheTreeLeaveTheSelection) {
     const std::string volume = home + "/vol";
     MountVolume(volume);

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -179,4 +180,51 @@ void PrepareTestEnvironment() {
     SetNameCollationLocale("C");
     // Texts in the program's English unless a test picks a language.
     setenv("LANGUAGE", "en", 1);
+}
+
+CaseFoldingFileSystem::CaseFoldingFileSystem(const std::string& path) {
+    struct statfs system {};
+    if (::statfs(path.c_str(), &system) != 0)
+        ADD_FAILURE() << "no file system at " << path;
+    SetCaseFoldingFileSystemType(static_cast<unsigned long>(system.f_type));
+}
+
+CaseFoldingFileSystem::~CaseFoldingFileSystem() {
+    SetCaseFoldingFileSystemType(0);
+}
+
+namespace {
+
+// Runs a command of fixed words (our own paths only), its output dropped; true on exit code 0.
+bool RunQuietly(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+} // namespace
+
+VfatMount::VfatMount() {
+    const std::string folder = MakeFixtureDirectory("vfat");
+    image = folder + "/volume.img";
+    mountPoint = folder + "/volume";
+    std::filesystem::create_directory(mountPoint);
+    if (::geteuid() != 0) {
+        problem = "mounting a vfat image needs root";
+    } else if (!RunQuietly("command -v mkfs.vfat")) {
+        problem = "mkfs.vfat (dosfstools) is not installed";
+    } else if (!RunQuietly("truncate -s 8M '" + image + "'") ||
+               !RunQuietly("mkfs.vfat '" + image + "'")) {
+        problem = "mkfs.vfat could not make an image";
+    } else if (!RunQuietly("mount -t vfat -o loop '" + image + "' '" + mountPoint + "'")) {
+        problem = "the kernel here mounts no vfat image (no loop device or no vfat)";
+    } else {
+        mounted = true;
+    }
+}
+
+VfatMount::~VfatMount() {
+    if (mounted && !RunQuietly("umount '" + mountPoint + "'"))
+        ADD_FAILURE() << "could not unmount " << mountPoint;
+    std::error_code ignored;
+    std::filesystem::remove(image, ignored);
+    std::filesystem::remove(mountPoint, ignored);
 }

@@ -53,6 +53,37 @@ private:
     std::vector<std::pair<std::string, mode_t>> opened;
 };
 
+// Names in the folders of `path`'s file system match as on vfat (A to Z folded) for the object's
+// lifetime: the folding case, where no folding file system can be mounted.
+class CaseFoldingFileSystem {
+public:
+    explicit CaseFoldingFileSystem(const std::string& path);
+    ~CaseFoldingFileSystem();
+    CaseFoldingFileSystem(const CaseFoldingFileSystem&) = delete;
+    CaseFoldingFileSystem& operator=(const CaseFoldingFileSystem&) = delete;
+};
+
+// A small vfat image, loop-mounted in a folder of its own for the object's lifetime, then
+// unmounted and removed. Mounting needs root, mkfs.vfat and the kernel's vfat: where any is
+// missing, Mounted() is false and Problem() says why.
+class VfatMount {
+public:
+    VfatMount();
+    ~VfatMount();
+    VfatMount(const VfatMount&) = delete;
+    VfatMount& operator=(const VfatMount&) = delete;
+    bool Mounted() const { return mounted; }
+    const std::string& Problem() const { return problem; }
+    // The mounted volume's top folder.
+    const std::string& Path() const { return mountPoint; }
+
+private:
+    std::string image;
+    std::string mountPoint;
+    std::string problem;
+    bool mounted = false;
+};
+
 class ReleasedResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override;

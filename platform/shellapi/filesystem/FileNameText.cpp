@@ -9,21 +9,8 @@ namespace {
 constexpr char16_t escapeBase = 0xDC00;
 
 void AppendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    char bytes[4];
+    out.append(bytes, static_cast<size_t>(PutUtf8(bytes, code) - bytes));
 }
 
 // Eight ASCII bytes into eight units with one widening of the whole word.
@@ -37,6 +24,35 @@ void WidenEightAscii(const char* in, char16_t* out) {
 }
 
 } // namespace
+
+char* PutUtf8(char* out, char32_t code) {
+    if (code < 0x80) {
+        *out++ = static_cast<char>(code);
+    } else if (code < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (code >> 6));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (code >> 12));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (code >> 18));
+        *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+void AppendUtf16(std::u16string* out, char32_t code) {
+    if (code < 0x10000) {
+        out->push_back(static_cast<char16_t>(code));
+        return;
+    }
+    code -= 0x10000;
+    out->push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+    out->push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+}
 
 char32_t DecodeFileNameAt(std::string_view bytes, size_t at, size_t* length) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
@@ -101,14 +117,7 @@ void AppendWideFromFileName(std::u16string* out, std::string_view bytes) {
     text.reserve(start + bytes.size());
     while (at < bytes.size()) {
         size_t length;
-        char32_t code = DecodeFileNameAt(bytes, at, &length);
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            text += static_cast<char16_t>(0xD800 + (code >> 10));
-            text += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-        } else {
-            text += static_cast<char16_t>(code);
-        }
+        AppendUtf16(&text, DecodeFileNameAt(bytes, at, &length));
         at += length;
     }
 }

@@ -10,6 +10,12 @@
 // byte that starts no valid sequence stands for itself as U+DC80..U+DCFF, length 1. Overlong
 // forms, surrogates and values past U+10FFFF are not valid.
 char32_t DecodeFileNameAt(std::string_view bytes, size_t at, size_t* length);
+// Writes `code` (below 2^21) at `out` as UTF-8 and returns the end. A longer form always has a
+// greater lead byte, so the bytes order as the values do and no form is another's prefix, which
+// also makes it the name keys' form of counts.
+char* PutUtf8(char* out, char32_t code);
+// Appends `code` as one unit, or as a surrogate pair past the BMP.
+void AppendUtf16(std::u16string* out, char32_t code);
 // Whether every byte is part of valid UTF-8 (no byte would travel as a lone surrogate).
 bool IsValidUtf8(std::string_view bytes);
 

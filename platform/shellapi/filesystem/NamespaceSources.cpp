@@ -10,6 +10,7 @@ struct Sources {
     std::string sysfs;
     std::string byLabel;
     std::string userShares;
+    unsigned long caseFoldingType = 0;
 };
 
 Sources& TestSources() {
@@ -38,6 +39,9 @@ void SetDiskByLabelRoot(const std::string& path) {
 void SetUserSharesRoot(const std::string& path) {
     TestSources().userShares = path;
 }
+void SetCaseFoldingFileSystemType(unsigned long type) {
+    TestSources().caseFoldingType = type;
+}
 void ResetNamespaceSources() {
     TestSources() = Sources{};
 }
@@ -56,4 +60,7 @@ std::string DiskByLabelRoot() {
 }
 std::string UserSharesRoot() {
     return OrDefault(TestSources().userShares, "/var/lib/samba/usershares");
+}
+unsigned long CaseFoldingTestFileSystemType() {
+    return TestSources().caseFoldingType;
 }

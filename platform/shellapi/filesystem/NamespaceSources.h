@@ -9,3 +9,5 @@ std::string FstabPath();
 std::string SysfsRoot();
 std::string DiskByLabelRoot();
 std::string UserSharesRoot();
+// A file-system type (statfs f_type) that a test treats as folding case; 0 for none.
+unsigned long CaseFoldingTestFileSystemType();

@@ -9,6 +9,9 @@ void SetFstabSource(const std::string& path);      // /etc/fstab
 void SetSysfsRoot(const std::string& path);        // /sys
 void SetDiskByLabelRoot(const std::string& path);  // /dev/disk/by-label
 void SetUserSharesRoot(const std::string& path);   // /var/lib/samba/usershares
+// A file-system type (statfs f_type, as of the test's own folders) that folds case as vfat
+// does, for the folding case where no such file system can be mounted; 0 for none.
+void SetCaseFoldingFileSystemType(unsigned long type);
 // All of the above back to the system's files.
 void ResetNamespaceSources();
 

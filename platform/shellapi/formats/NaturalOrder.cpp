@@ -16,7 +16,11 @@ bool IsDigit(unsigned char byte) {
     return byte >= '0' && byte <= '9';
 }
 
+// A dot folds below every other character but the control character 1, which it ties with:
+// the stem comes first.
 unsigned char FoldAscii(unsigned char byte) {
+    if (byte == '.')
+        return 1;
     return (byte >= 'A' && byte <= 'Z') ? byte + ('a' - 'A') : byte;
 }
 
@@ -203,25 +207,6 @@ int CompareNaturalNames(std::string_view first, std::string_view second) {
     return CompareInCodePointOrder(first, second);
 }
 
-char* PutOrderedNumber(char* out, char32_t value) {
-    if (value < 0x80) {
-        *out++ = static_cast<char>(value);
-    } else if (value < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (value >> 6));
-        *out++ = static_cast<char>(0x80 | (value & 0x3F));
-    } else if (value < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | (value >> 12));
-        *out++ = static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (value & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | (value >> 18));
-        *out++ = static_cast<char>(0x80 | ((value >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (value & 0x3F));
-    }
-    return out;
-}
-
 namespace {
 
 constexpr size_t largestKeyedRun = 0x1FFFFF;
@@ -285,10 +270,10 @@ bool AppendCodePointSortKey(std::string_view name, std::string* key) {
     for (size_t at = 0; at < size;) {
         if (words) {
             // Most of a name is ASCII letters and marks: eight at a time up to the next digit,
-            // other byte or NUL.
+            // dot, other byte or NUL.
             const std::uint64_t word = WordAt(text, size, at);
-            const std::uint64_t stops =
-                BytesInRange(word, '0', '9') | BytesInRange(word, 0, 0) | (word & highBits);
+            const std::uint64_t stops = BytesInRange(word, '0', '9') | BytesInRange(word, 0, 0) |
+                                        BytesInRange(word, '.', '.') | (word & highBits);
             const size_t plain = std::min(FirstMarkedByte(stops), size - at);
             if (plain > 0) {
                 const std::uint64_t lower = word | (BytesInRange(word, 'A', 'Z') >> 2);
@@ -325,7 +310,7 @@ bool AppendCodePointSortKey(std::string_view name, std::string* key) {
                 return false;
             }
             *folded++ = '0';
-            folded = PutOrderedNumber(folded, static_cast<char32_t>(count));
+            folded = PutUtf8(folded, static_cast<char32_t>(count));
             if (words && count > 0 && count <= sizeof(std::uint64_t)) {
                 const std::uint64_t digits = WordAt(text, size, significant);
                 std::memcpy(folded, &digits, sizeof digits);
@@ -344,8 +329,8 @@ bool AppendCodePointSortKey(std::string_view name, std::string* key) {
         } else {
             size_t length;
             const char32_t code = DecodeFileNameAt(name, at, &length);
-            folded = PutOrderedNumber(folded, Fold(code));
-            cased = PutOrderedNumber(cased, code);
+            folded = PutUtf8(folded, Fold(code));
+            cased = PutUtf8(cased, code);
             at += length;
         }
     }

@@ -37,6 +37,15 @@ std::string KeyOf(const std::string& name) {
     return key;
 }
 
+std::string IcuKey(const UCollator* collator, const std::u16string& text) {
+    std::string key(512, '\0');
+    const int32_t length = ucol_getSortKey(
+        collator, reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
+        reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+    key.resize(static_cast<size_t>(length));
+    return key;
+}
+
 struct LocaleOrder {
     const char* locale;
     std::vector<std::string> names; // each strictly before the next
@@ -58,25 +67,87 @@ void ExpectOrder(const LocaleOrder& order) {
     }
 }
 
-TEST(NameCollation, OrdersLettersAsTheLanguageDoes) {
+// What every locale shares: numbered copies after the original, the stem before the extension,
+// numbers by value and leading zeros only breaking a tie.
+const std::vector<std::string> copiesAndNumbers = {
+    "file 007",        "file 7",  "file 08",    "file 10.txt",    "foo",
+    "foo.bar",         "foo (1)", "report.txt", "report (1).txt", "report (2).txt",
+    "report (10).txt", "v1.9.2",  "v1.10"};
+
+TEST(NameCollation, OrdersNamesAsTheLanguageDoes) {
     const LocaleOrder orders[] = {
-        // Umlauts beside their base letter, ß as ss, an accent after the plain letter and before
-        // any letter that follows.
+        {"C", copiesAndNumbers},
+        {"en_US.UTF-8", copiesAndNumbers},
+        {"de_DE.UTF-8", copiesAndNumbers},
+        {"sv_SE.UTF-8", copiesAndNumbers},
+        {"cs_CZ.UTF-8", copiesAndNumbers},
+        {"ja_JP.UTF-8", copiesAndNumbers},
+        {"zh_CN.UTF-8", copiesAndNumbers},
+        // Code points in the C order, folded first, then uppercase before lowercase; a
+        // decomposed accent is its own code point there.
+        {"C",
+         {"Abc", "abc", "cafe", "cafes", "cafe\u0301", "caf\u00e9", "zebra", "Zoo", "\u00c4rger",
+          "\u03a9\u03bc\u03ad\u03b3\u03b1", "\u044f\u0431\u043b\u043e\u043a\u043e", "\u304b\u306a",
+          "\u4e2d\u6587", "\ud55c\uad6d"}},
+        // Accents after the plain letter, the two forms of one accent together (the bytes
+        // between them), lowercase first, then Latin, Greek, Cyrillic, Hangul, Kana and Han.
+        {"en_US.UTF-8",
+         {"a",
+          "\u00e0",
+          "abc",
+          "Abc",
+          "arger",
+          "\u00c4rger",
+          "cafe",
+          "cafe\u0301",
+          "caf\u00e9",
+          "cafes",
+          "i",
+          "\u00ec",
+          "ol",
+          "\u00f6l",
+          "zebra",
+          "Zoo",
+          "\u03a9\u03bc\u03ad\u03b3\u03b1",
+          "\u044f\u0431\u043b\u043e\u043a\u043e",
+          "\ud55c\uad6d",
+          "\u304b\u306a",
+          "\u30ab\u30ca",
+          "\u4e2d\u6587",
+          "\u5199\u771f 2.jpg",
+          "\u5199\u771f 10.jpg"}},
+        // Umlauts beside their base letter, ß as ss, an accent after the plain letter and
+        // before any letter that follows.
         {"de_DE.UTF-8",
-         {"arger.txt", "Arger.txt", "Ärger.txt", "Asche.txt", "ecole", "école", "ecoles", "Öl.txt",
-          "Pfad", "Strasse", "Straße", "Strassen", "Übung 9", "Übung 10", "Ubungen", "zebra.txt"}},
-        // Case decides last, lowercase first; numbers stay numbers.
+         {"arger.txt", "Arger.txt", "\u00c4rger.txt", "Asche.txt", "ecole", "\u00e9cole", "ecoles",
+          "\u00d6l.txt", "Pfad", "Strasse", "Stra\u00dfe", "Strassen", "\u00dcbung 9",
+          "\u00dcbung 10", "Ubungen", "zebra.txt"}},
         {"de_DE.UTF-8", {"abc", "Abc", "abd", "Datei 2", "Datei 10", "datei 10 b"}},
+        // Å, Ä and Ö after Z in Swedish, also when written with a combining
+        // mark.
+        {"sv_SE.UTF-8",
+         {"arger", "ol", "zebra", "Zoo", "\u00e5s", "\u00c5sa", "a\u0308gg", "\u00e4gg",
+          "\u00c4rger", "\u00f6kad", "\u00f6l"}},
+        // "ch" is a letter after "h" in Czech.
+        {"cs_CZ.UTF-8", {"hrad", "hrad 2", "hrad 10", "chata", "Chata", "chata.txt", "i", "id"}},
+        // Latin, then Kana and Han before the other scripts in Japanese.
+        {"ja_JP.UTF-8",
+         {"a", "\u00e0", "zebra", "\u304b\u306a", "\u30ab\u30ca", "\u4e2d\u6587", "\u65e5\u672c",
+          "\u03a9\u03bc\u03ad\u03b3\u03b1", "\u044f\u0431\u043b\u043e\u043a\u043e",
+          "\ud55c\uad6d"}},
+        // Han first, by its reading (ri before zhong), and the tones before the plain vowel.
+        {"zh_CN.UTF-8",
+         {"\u65e5\u672c", "\u4e2d\u6587", "\u00e0", "a", "arger", "\u00ec", "i", "zebra",
+          "\u03a9\u03bc\u03ad\u03b3\u03b1", "\u044f\u0431\u043b\u043e\u043a\u043e", "\ud55c\uad6d",
+          "\u304b\u306a"}},
         // Accents are compared from the front in French, from the back in Canadian French.
-        {"fr_FR.UTF-8", {"cote", "coté", "côte", "côté", "coter", "oeuvre", "œuvre", "ofaire"}},
-        {"fr_CA.UTF-8", {"cote", "côte", "coté", "côté", "coter"}},
-        // Å, Ä and Ö after Z in Swedish, also when written with a combining mark (equal to the
-        // composed form but for the bytes).
-        {"sv_SE.UTF-8", {"zebra", "år", "a\u0308gg", "ägg", "ökad"}},
-        // "ch" is a letter after "h" in Czech; "aa" is "å" at the end in Danish, which puts
-        // uppercase first.
-        {"cs_CZ.UTF-8", {"hrad", "chata", "Chata", "id"}},
-        {"da_DK.UTF-8", {"Abc", "abc", "zebra", "æble", "øl", "Aarhus", "århus", "aarhus"}},
+        {"fr_FR.UTF-8",
+         {"cote", "cot\u00e9", "c\u00f4te", "c\u00f4t\u00e9", "coter", "oeuvre", "\u0153uvre",
+          "ofaire"}},
+        {"fr_CA.UTF-8", {"cote", "c\u00f4te", "cot\u00e9", "c\u00f4t\u00e9", "coter"}},
+        // Danish puts uppercase first and "aa" at the end as "å".
+        {"da_DK.UTF-8",
+         {"Abc", "abc", "zebra", "\u00e6ble", "\u00f8l", "Aarhus", "\u00e5rhus", "aarhus"}},
     };
     for (const LocaleOrder& order : orders)
         ExpectOrder(order);
@@ -185,17 +256,18 @@ TEST_F(NameCollationTest, EnumerationAndCompareIdsFollowTheCollation) {
     }
 }
 
-// Names without digits, from pieces that meet in contractions, expansions, combining marks,
-// case and width variants and other scripts: wherever ICU's own comparison sees a difference,
-// the order agrees with it.
+// Names without dots, from pieces that meet in contractions, expansions, combining marks, case
+// and width variants, numbers of several scripts and other scripts: wherever ICU's own comparison
+// (numeric, in NFC) sees a difference, the order agrees with it.
 TEST(NameCollation, AgreesWithTheCollatorWhereverItSeesADifference) {
     const std::vector<std::string> pieces = {
-        "a",    "A",     "ä",    "Ä",    "a\u0308", "å",       "aa", "Aa", "b",  "c",    "ch",
-        "Ch",   "h",     "e",    "é",    "E\u0301", "ß",       "ss", "SS", "œ",  "oe",   "ö",
-        "ø",    "z",     "Z",    "ı",    "İ",       "i",       "ǆ",  "ǅ",  "Ǆ",  "ﬁ",    "fi",
-        "ａ",   "Ａ",    "я",    "Я",    "й",       "и\u0306", "ω",  "Ω",  "中", "日本", "한",
-        "각",   "ㄱ",    "カー", "かあ", "😀",       " ",       "-",  "_",  ".",  "(",    "report",
-        "IMG_", "Notes", "α",    "ا",    "अ",       "क्ष",      "เก", "ע",
+        "a",  "A",  "ä",    "Ä",      "a\u0308", "å",       "aa",   "Aa",   "b",       "c",
+        "ch", "Ch", "h",    "e",      "é",       "E\u0301", "ß",    "ss",   "SS",      "œ",
+        "oe", "ö",  "ø",    "z",      "Z",       "ı",       "İ",    "i",    "ǆ",       "ǅ",
+        "Ǆ",  "ﬁ",  "fi",   "ａ",     "Ａ",      "я",       "Я",    "й",    "и\u0306", "ω",
+        "Ω",  "中", "日本", "한",     "각",      "ㄱ",      "カー", "かあ", "😀",       " ",
+        "-",  "_",  "(",    "report", "IMG_",    "Notes",   "α",    "ا",    "अ",       "क्ष",
+        "เก", "ע",  "1",    "2",      "10",      "007",     "٣",    "２",   "9",
     };
     std::mt19937 random(2026);
     std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
@@ -207,12 +279,15 @@ TEST(NameCollation, AgreesWithTheCollatorWhereverItSeesADifference) {
         return name;
     };
     for (const char* locale : {"de_DE", "fr_CA", "sv_SE", "cs_CZ", "da_DK", "ru_RU", "el_GR",
-                               "hi_IN", "th_TH", "ja_JP", "zh_CN", "ko_KR"}) {
+                               "hi_IN", "th_TH", "ja_JP", "zh_CN", "ko_KR", "en_US"}) {
         CollationScope scope(locale);
         UErrorCode status = U_ZERO_ERROR;
         UCollator* collator = ucol_open(locale, &status);
+        ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+        ucol_setAttribute(collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
         ASSERT_TRUE(U_SUCCESS(status)) << locale;
         int differences = 0;
+        int selfContradictions = 0;
         for (int round = 0; round < 6000; ++round) {
             const std::string stem = round % 2 ? randomName() : std::string();
             const std::string first = stem + randomName();
@@ -225,11 +300,19 @@ TEST(NameCollation, AgreesWithTheCollatorWhereverItSeesADifference) {
                                               static_cast<int32_t>(two.size()));
             if (expected == UCOL_EQUAL)
                 continue;
+            // A few rare pairs (a number next to a letter of a contraction) have a comparison
+            // and keys that disagree in ICU itself; keys are what a sort can use.
+            if (Sign(CompareNameSortKeys(IcuKey(collator, one), IcuKey(collator, two))) !=
+                expected) {
+                ++selfContradictions;
+                continue;
+            }
             ++differences;
             ASSERT_EQ(Sign(CompareNaturalNames(first, second)), expected)
                 << locale << ": \"" << first << "\" vs \"" << second << '"';
         }
         EXPECT_GT(differences, 5000) << locale;
+        EXPECT_LT(selfContradictions, 30) << locale;
         ucol_close(collator);
     }
 }

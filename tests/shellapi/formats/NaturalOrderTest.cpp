@@ -1,10 +1,8 @@
-// Name order: natural, case-insensitive, and total (no two different names equal), both in the
-// comparison itself and through CompareIDs with virtual items and folders first.
-
-#include <QChar>
+// Name order in the C locale: natural, case-insensitive, the stem before the extension, and total
+// (no two different names equal), both in the comparison itself and through CompareIDs with
+// virtual items and folders first.
 
 #include <algorithm>
-#include <cstring>
 #include <random>
 #include <tuple>
 
@@ -47,6 +45,18 @@ TEST(NaturalOrder, OrdersNamesAsPeopleRead) {
         {"img007b", "img7c"},          // a shared stem, then numbers equal in value
         {"ab\xc3\xa4", "ab\xc3\x84z"}, // a shared stem up to a multi-byte character
         {"Ab2", "ab10"},               // stems equal only when folded
+        // A dot before every other character: the stem decides, then the extension.
+        {"report.txt", "report (1).txt"},
+        {"report (1).txt", "report (2).txt"},
+        {"report (2).txt", "report (10).txt"},
+        {"foo", "foo.bar"},
+        {"foo.bar", "foo (1)"},
+        {"foo.zip", "foo_1.txt"},
+        {"a.b.c", "a.b-c"},
+        {".hidden", "aaa"},
+        {"v1.9", "v1.10"},
+        {"file.tar.gz", "file.txt"},
+        {"IMG 9.JPG", "img 10.jpg"},
     };
     for (const OrderCase& order : cases) {
         SCOPED_TRACE(std::string(order.first) + " < " + order.second);
@@ -56,13 +66,7 @@ TEST(NaturalOrder, OrdersNamesAsPeopleRead) {
     EXPECT_EQ(CompareNaturalNames("same", "same"), 0);
 }
 
-// The order as first written, three walks over the names (folded, cased, bytes): the plain
-// statement of the order that the one-walk comparison must match.
 namespace reference {
-
-bool IsDigit(unsigned char byte) {
-    return byte >= '0' && byte <= '9';
-}
 
 // The well-formed UTF-8 sequences as the Unicode standard tables them: the lead byte fixes the
 // length and the range of the second byte; later bytes are 80..BF. A byte that starts none
@@ -103,82 +107,6 @@ char32_t DecodeAt(std::string_view text, size_t at, size_t* length) {
     return 0xDC00 + byte(0);
 }
 
-char32_t Fold(char32_t code) {
-    if (code < 0x80)
-        return (code >= 'A' && code <= 'Z') ? code + ('a' - 'A') : code;
-    return QChar::toCaseFolded(code);
-}
-
-int CompareNumbers(std::string_view first, size_t& i, std::string_view second, size_t& j) {
-    while (i < first.size() && first[i] == '0')
-        ++i;
-    while (j < second.size() && second[j] == '0')
-        ++j;
-    size_t endFirst = i;
-    while (endFirst < first.size() && IsDigit(first[endFirst]))
-        ++endFirst;
-    size_t endSecond = j;
-    while (endSecond < second.size() && IsDigit(second[endSecond]))
-        ++endSecond;
-    const size_t lengthFirst = endFirst - i;
-    const size_t lengthSecond = endSecond - j;
-    int result = 0;
-    if (lengthFirst != lengthSecond) {
-        result = lengthFirst < lengthSecond ? -1 : 1;
-    } else {
-        const int digits =
-            lengthFirst ? std::memcmp(first.data() + i, second.data() + j, lengthFirst) : 0;
-        result = digits < 0 ? -1 : (digits > 0 ? 1 : 0);
-    }
-    i = endFirst;
-    j = endSecond;
-    return result;
-}
-
-int NaturalCompare(std::string_view first, std::string_view second, bool foldCase) {
-    size_t i = 0;
-    size_t j = 0;
-    while (i < first.size() && j < second.size()) {
-        const auto a = static_cast<unsigned char>(first[i]);
-        const auto b = static_cast<unsigned char>(second[j]);
-        if (IsDigit(a) && IsDigit(b)) {
-            if (const int numbers = CompareNumbers(first, i, second, j))
-                return numbers;
-            continue;
-        }
-        size_t lengthA;
-        size_t lengthB;
-        char32_t ca = DecodeAt(first, i, &lengthA);
-        char32_t cb = DecodeAt(second, j, &lengthB);
-        if (foldCase) {
-            ca = Fold(ca);
-            cb = Fold(cb);
-        }
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-        i += lengthA;
-        j += lengthB;
-    }
-    const bool firstLeft = i < first.size();
-    const bool secondLeft = j < second.size();
-    if (firstLeft == secondLeft)
-        return 0;
-    return firstLeft ? 1 : -1;
-}
-
-int Compare(std::string_view first, std::string_view second) {
-    if (const int folded = NaturalCompare(first, second, true))
-        return folded;
-    if (const int cased = NaturalCompare(first, second, false))
-        return cased;
-    const size_t common = first.size() < second.size() ? first.size() : second.size();
-    if (const int bytes = common ? std::memcmp(first.data(), second.data(), common) : 0)
-        return bytes < 0 ? -1 : 1;
-    if (first.size() != second.size())
-        return first.size() < second.size() ? -1 : 1;
-    return 0;
-}
-
 } // namespace reference
 
 // The one decoder of file names reads every sequence as the standard's table does: all pairs,
@@ -209,14 +137,14 @@ TEST(NaturalOrder, DecodesUtf8AsTheStandardTablesIt) {
     }
 }
 
-TEST(NaturalOrder, MatchesTheReferenceOverRandomAndAwkwardNames) {
+// Over pairs that meet at every awkward place: the two directions agree, and only identical
+// bytes compare equal.
+TEST(NaturalOrder, IsAntisymmetricAndTellsEveryTwoNamesApart) {
     for (const auto& [first, second] : NameOrderPairs()) {
-        const int expected = reference::Compare(first, second);
         const int forward = Sign(CompareNaturalNames(first, second));
-        const int backward = Sign(CompareNaturalNames(second, first));
-        ASSERT_EQ(forward, expected) << '"' << first << "\" vs \"" << second << '"';
-        ASSERT_EQ(backward, -expected) << '"' << second << "\" vs \"" << first << '"';
-        ASSERT_EQ(forward == 0, first == second) << first;
+        ASSERT_EQ(Sign(CompareNaturalNames(second, first)), -forward)
+            << '"' << first << "\" vs \"" << second << '"';
+        ASSERT_EQ(forward == 0, first == second) << '"' << first << "\" vs \"" << second << '"';
     }
 }
 

@@ -161,12 +161,9 @@ TEST_F(TrashWriterTest, LongNamesOfStrayBytesAreCutAndNumberedLikeOthers) {
         }
     }
     // A character that the cut would split goes whole.
-    const std::string accented = "a" + [] {
-        std::string text;
-        for (int i = 0; i < 127; ++i)
-            text += "\xc3\xa9";
-        return text;
-    }();
+    std::string accented = "a";
+    for (int i = 0; i < 127; ++i)
+        accented += "\xc3\xa9";
     WriteFixtureFile(desktop + "/" + accented, "x");
     ASSERT_EQ(MoveToTrash(desktop + "/" + accented), S_OK);
     EXPECT_EQ(Entries(HomeTrash() + "/files"), (std::vector<std::string>{accented.substr(0, 245)}));

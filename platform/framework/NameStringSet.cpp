@@ -1,4 +1,4 @@
-#include "platform/framework/NoCaseStringSet.h"
+#include "platform/framework/NameStringSet.h"
 
 #include <algorithm>
 #include <bit>
@@ -24,13 +24,14 @@ std::uint32_t TagOf(std::uint64_t hash) {
 
 } // namespace
 
-std::uint64_t NoCaseStringSet::Fold(std::u16string_view text, std::u16string& folded) {
+std::uint64_t NameStringSet::Fold(std::u16string_view text, std::u16string& folded) const {
     // FNV-1a over the folded code units, then a full mix: FNV's low bits, which pick the slot,
     // depend only on the units' low bits, and names of one folder differ in few of those.
     folded.resize(text.size());
     std::uint64_t hash = 14695981039346656037ull;
+    const bool fold = matching == NameMatching::FoldAToZ;
     for (std::size_t index = 0; index < text.size(); ++index) {
-        const WCHAR character = FoldNoCase(text[index]);
+        const WCHAR character = fold ? FoldNoCase(text[index]) : text[index];
         folded[index] = character;
         hash ^= character;
         hash *= 1099511628211ull;
@@ -42,12 +43,12 @@ std::uint64_t NoCaseStringSet::Fold(std::u16string_view text, std::u16string& fo
     return hash ^ (hash >> 33);
 }
 
-std::u16string_view NoCaseStringSet::Entry(std::uint32_t start) const {
+std::u16string_view NameStringSet::Entry(std::uint32_t start) const {
     const std::size_t length = texts[start] | static_cast<std::size_t>(texts[start + 1]) << 16;
     return std::u16string_view(texts.data() + start + 2, length);
 }
 
-std::size_t NoCaseStringSet::Find(std::u16string_view folded, std::uint64_t hash) const {
+std::size_t NameStringSet::Find(std::u16string_view folded, std::uint64_t hash) const {
     const std::size_t mask = table.size() - 1;
     const std::uint32_t tag = TagOf(hash);
     for (std::size_t index = static_cast<std::size_t>(hash) & mask;; index = (index + 1) & mask) {
@@ -59,7 +60,7 @@ std::size_t NoCaseStringSet::Find(std::u16string_view folded, std::uint64_t hash
     }
 }
 
-bool NoCaseStringSet::InFilter(std::uint64_t hash) const {
+bool NameStringSet::InFilter(std::uint64_t hash) const {
     const std::size_t bits = filter.size() * 64 - 1;
     const std::uint64_t step = (hash >> 32) | 1;
     for (int probe = 0; probe < 3; ++probe, hash += step) {
@@ -70,7 +71,7 @@ bool NoCaseStringSet::InFilter(std::uint64_t hash) const {
     return true;
 }
 
-void NoCaseStringSet::AddToFilter(std::uint64_t hash) {
+void NameStringSet::AddToFilter(std::uint64_t hash) {
     const std::size_t bits = filter.size() * 64 - 1;
     const std::uint64_t step = (hash >> 32) | 1;
     for (int probe = 0; probe < 3; ++probe, hash += step) {
@@ -79,7 +80,7 @@ void NoCaseStringSet::AddToFilter(std::uint64_t hash) {
     }
 }
 
-void NoCaseStringSet::Grow(std::size_t capacity) {
+void NameStringSet::Grow(std::size_t capacity) {
     std::vector<Slot> old = std::move(table);
     table.assign(capacity, Slot{});
     filter.assign(capacity / 8, 0);
@@ -97,7 +98,7 @@ void NoCaseStringSet::Grow(std::size_t capacity) {
     }
 }
 
-void NoCaseStringSet::Reserve(std::size_t entries, std::size_t units) {
+void NameStringSet::Reserve(std::size_t entries, std::size_t units) {
     texts.reserve(units + 2 * entries);
     // At most half the slots are taken, so a probe ends soon.
     const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, entries * 2));
@@ -105,7 +106,7 @@ void NoCaseStringSet::Reserve(std::size_t entries, std::size_t units) {
         Grow(capacity);
 }
 
-void NoCaseStringSet::Add(LPCWSTR text) {
+void NameStringSet::Add(LPCWSTR text) {
     thread_local std::u16string folded;
     const std::uint64_t hash = Fold(ViewOf(text), folded);
     if (table.size() < (count + 1) * 2)
@@ -123,7 +124,7 @@ void NoCaseStringSet::Add(LPCWSTR text) {
     ++count;
 }
 
-bool NoCaseStringSet::Contains(LPCWSTR text) const {
+bool NameStringSet::Contains(LPCWSTR text) const {
     if (count == 0)
         return false;
     thread_local std::u16string folded;
@@ -134,17 +135,21 @@ bool NoCaseStringSet::Contains(LPCWSTR text) const {
         nextEntry = start + 2 + Entry(static_cast<std::uint32_t>(start)).size();
         return true;
     };
-    if (nextEntry < texts.size() &&
-        SameUnits(Entry(static_cast<std::uint32_t>(nextEntry)), folded))
+    if (nextEntry < texts.size() && SameUnits(Entry(static_cast<std::uint32_t>(nextEntry)), folded))
         return found(nextEntry);
     const Slot& slot = table[Find(folded, hash)];
     return slot.tag != 0 && found(slot.start);
 }
 
-void NoCaseStringSet::Clear() {
+void NameStringSet::Clear() {
     table.clear();
     filter.clear();
     texts.clear();
     count = 0;
     nextEntry = 0;
+}
+
+void NameStringSet::Reset(NameMatching newMatching) {
+    Clear();
+    matching = newMatching;
 }

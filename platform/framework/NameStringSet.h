@@ -1,7 +1,8 @@
 #pragma once
-// A set of wide strings in which two strings are one when WideCompareNoCase finds them equal:
-// they differ at most in the case of the letters A to Z. A lookup answers what comparing the
-// string with every entry in turn would answer, in time that does not grow with the entries.
+// A set of names in which two names are one as its NameMatching compares them: exactly, or, with
+// FoldAToZ, when WideCompareNoCase finds them equal (they differ at most in the case of the
+// letters A to Z). A lookup answers what comparing the name with every entry in turn would
+// answer, in time that does not grow with the entries.
 // Strings are taken up to their first NUL, as the comparison reads them.
 //
 // A fill looks up every item of a folder that may hold 100,000, and a miss in memory costs more
@@ -20,10 +21,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/shellapi/NameMatching.h"
 #include "platform/win/BaseTypes.h"
 
-class NoCaseStringSet {
+class NameStringSet {
 public:
+    explicit NameStringSet(NameMatching matching = NameMatching::Exact) : matching(matching) {}
+
+    NameMatching Matching() const { return matching; }
     // Room for `count` entries of `units` code units in all, so that adding them grows nothing.
     void Reserve(std::size_t count, std::size_t units = 0);
     // A null pointer is the empty string.
@@ -31,6 +36,8 @@ public:
     bool Contains(LPCWSTR text) const;
     std::size_t Size() const { return count; }
     void Clear();
+    // Empties the set and gives it another matching.
+    void Reset(NameMatching newMatching);
 
 private:
     struct Slot {
@@ -40,8 +47,8 @@ private:
         std::uint32_t start = 0;
     };
 
-    // Folds the text into `folded` and returns its hash.
-    static std::uint64_t Fold(std::u16string_view text, std::u16string& folded);
+    // The text as the matching sees it, into `folded`, and its hash.
+    std::uint64_t Fold(std::u16string_view text, std::u16string& folded) const;
     std::u16string_view Entry(std::uint32_t start) const;
     // The index of the slot that holds the folded text, or of the free slot where it would go.
     std::size_t Find(std::u16string_view folded, std::uint64_t hash) const;
@@ -50,6 +57,7 @@ private:
     bool InFilter(std::uint64_t hash) const;
     void AddToFilter(std::uint64_t hash);
 
+    NameMatching matching;
     std::vector<Slot> table;
     // Every entry's folded text, one after another, each after its length in two units (low
     // half first), so that a comparison reads one place.
