@@ -10,8 +10,8 @@ constexpr const WCHAR* kFirstDrivePath = u"/";
 
 } // namespace
 
-const CRuntimeClass CSelRootFolderDlg::classCSelRootFolderDlg = {
-    "CSelRootFolderDlg", &CDialog::classCDialog, nullptr};
+const CRuntimeClass CSelRootFolderDlg::classCSelRootFolderDlg = {"CSelRootFolderDlg",
+                                                                 &CDialog::classCDialog, nullptr};
 
 CSelRootFolderDlg::CSelRootFolderDlg() : CDialog(IDD_SELECT_ROOT_FOLDER) {
     rootTree.treeOptions = TREEEX_REMOVABLE_BUTTONS;
@@ -24,7 +24,8 @@ const CRuntimeClass* CSelRootFolderDlg::GetRuntimeClass() const {
 }
 
 const MessageTable* CSelRootFolderDlg::GetMessageTable() const {
-    static const MessageTable table = MessageTable::Of<CSelRootFolderDlg>(CDialog::GetMessageTable());
+    static const MessageTable table =
+        MessageTable::Of<CSelRootFolderDlg>(CDialog::GetMessageTable());
     return &table;
 }
 

@@ -2,10 +2,16 @@
 # Installs the Debian packages that the build, the program and the tests need (only those
 # missing), then configures and builds one build tree. Quick when nothing changed.
 #   scripts/setup.sh [--target name]... [build-dir] [extra cmake arguments...]
-# With --target only those targets are built, else all of them.
+#   scripts/setup.sh --packages-only
+# With --target only those targets are built, else all of them; --packages-only builds nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+packages_only=
+if [[ "${1:-}" == --packages-only ]]; then
+    packages_only=1
+    shift
+fi
 targets=()
 while [[ "${1:-}" == --target ]]; do
     targets+=(--target "$2")
@@ -13,7 +19,7 @@ while [[ "${1:-}" == --target ]]; do
 done
 
 packages=(
-    g++ cmake ninja-build pkg-config
+    g++ cmake ninja-build pkg-config clang-format
     qt6-base-dev qt6-base-private-dev qt6-gtk-platformtheme libicu-dev libfontconfig-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils imagemagick openbox
@@ -38,6 +44,8 @@ if ((${#missing[@]})); then
     "${run_as_root[@]}" apt-get update -qq
     "${run_as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+[[ -z "$packages_only" ]] || exit 0
 
 build_dir=${1:-build}
 shift || true

@@ -141,7 +141,9 @@ private:
     void CompactIfWasteful();
     std::byte* AllocateIn(std::vector<Page>& target, std::size_t bytes);
 
-    std::size_t SlotOf(std::size_t row) const { return row < gapBegin ? row : row + gapEnd - gapBegin; }
+    std::size_t SlotOf(std::size_t row) const {
+        return row < gapBegin ? row : row + gapEnd - gapBegin;
+    }
     // Moves the gap so that it starts before the row at `position`.
     void MoveGapTo(std::size_t position);
     // Makes the array larger, with the gap at `position`.

@@ -92,7 +92,9 @@ inline constexpr DWORD LV_VIEW_DETAILS = 0x0001;
 inline constexpr DWORD LV_VIEW_SMALLICON = 0x0002;
 inline constexpr DWORD LV_VIEW_LIST = 0x0003;
 
-constexpr UINT INDEXTOOVERLAYMASK(UINT overlay) { return overlay << 8; }
+constexpr UINT INDEXTOOVERLAYMASK(UINT overlay) {
+    return overlay << 8;
+}
 
 // List view notifications.
 inline constexpr UINT LVN_FIRST = 0u - 100u;

@@ -74,7 +74,9 @@ QIcon ImageListIcon(HIMAGELIST list, int index) {
     return list->icons[static_cast<size_t>(index)];
 }
 
-QSize ImageListIconSize(HIMAGELIST list) { return list ? list->iconSize : QSize(); }
+QSize ImageListIconSize(HIMAGELIST list) {
+    return list ? list->iconSize : QSize();
+}
 
 QPixmap ImageListPixmap(HIMAGELIST list, int index, int overlay) {
     QIcon icon = ImageListIcon(list, index);

@@ -26,8 +26,7 @@ void ShowFocusInEveryWindow() {
 
 } // namespace
 
-WindowHostWidget::WindowHostWidget(HWND window, QWidget* parent)
-    : QWidget(parent), window(window) {
+WindowHostWidget::WindowHostWidget(HWND window, QWidget* parent) : QWidget(parent), window(window) {
     if (!parent) {
         setAttribute(Qt::WA_KeyboardFocusChange);
         ShowFocusInEveryWindow();

@@ -198,8 +198,7 @@ TEST(StableSortTest, NewElementsInFrontOfASortedRestAreMergedIn) {
             const double start = static_cast<double>(added + 1);
             const double placing =
                 std::min(start + kRest, start * std::ceil(std::log2(kRest + 1.0)));
-            EXPECT_LE(calls, static_cast<long>(start + kRest + placing))
-                << added << " added";
+            EXPECT_LE(calls, static_cast<long>(start + kRest + placing)) << added << " added";
         }
     }
 }

@@ -170,8 +170,8 @@ TEST_F(ShellListDesktopSortTest, SizeAndModifiedAreOrdersThatKeepTheNameOrderOfE
                                                     u"same.txt", u"large.txt"}));
     ClickColumn(*list, 1);
     EXPECT_EQ(Names(), (std::vector<std::u16string>{u"large.txt", u"middle.png", u"same.txt",
-                                                    u"small.txt", u"Home", u"folder a",
-                                                    u"folder b", u"Computer", u"Trash"}));
+                                                    u"small.txt", u"Home", u"folder a", u"folder b",
+                                                    u"Computer", u"Trash"}));
 }
 
 TEST_F(ShellListDesktopSortTest, TypeOrdersByTheTypeNamesIgnoringCase) {
