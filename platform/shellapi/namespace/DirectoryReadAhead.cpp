@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 
 #include "platform/shellapi/filesystem/HiddenNames.h"
+#include "platform/shellapi/formats/NameCollation.h"
 #include "platform/shellapi/formats/NameSortKey.h"
 #include "platform/shellapi/formats/NaturalOrder.h"
 #include "platform/shellapi/namespace/ItemIdFormat.h"
@@ -222,6 +224,69 @@ struct NameOrder {
     std::uint32_t entry;
 };
 
+// The order of the last large sort, kept with what it was made from: the order is a function of
+// the names, their ranks and the collation alone, so an enumeration that reads the same names
+// with the same ranks (the two lists of a split folder, a transfer's second pass, a refresh)
+// takes it without making a key. One directory's worth at most.
+class NameOrderMemo {
+public:
+    // Below this many entries a sort costs too little to keep.
+    static constexpr size_t minimum = 1024;
+
+    // True, with `order` (entry indexes in name order), when the last remembered sort was of
+    // exactly these names and ranks in this collation.
+    bool Recall(const char* names, const std::vector<std::uint32_t>& offsets,
+                const std::vector<std::uint16_t>& lengths, const std::string& ranks,
+                const NameCollation* collation, std::vector<std::uint32_t>* order) {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (collation != rememberedCollation || ranks != rememberedRanks)
+            return false;
+        size_t at = 0;
+        for (size_t index = 0; index < offsets.size(); ++index) {
+            const size_t length = lengths[index];
+            if (rememberedNames.size() - at < length + 1 ||
+                std::memcmp(rememberedNames.data() + at, names + offsets[index], length) != 0 ||
+                rememberedNames[at + length] != '\0')
+                return false;
+            at += length + 1;
+        }
+        if (at != rememberedNames.size())
+            return false;
+        *order = rememberedOrder;
+        return true;
+    }
+
+    void Remember(const char* names, const std::vector<std::uint32_t>& offsets,
+                  const std::vector<std::uint16_t>& lengths, std::string ranks,
+                  const NameCollation* collation, const std::vector<std::uint32_t>& order) {
+        std::string kept;
+        size_t total = 0;
+        for (const std::uint16_t length : lengths)
+            total += length + 1u;
+        kept.reserve(total);
+        for (size_t index = 0; index < offsets.size(); ++index)
+            kept.append(names + offsets[index], lengths[index] + 1u);
+        const std::lock_guard<std::mutex> hold(lock);
+        rememberedNames.swap(kept);
+        rememberedRanks.swap(ranks);
+        rememberedCollation = collation;
+        rememberedOrder = order;
+    }
+
+private:
+    std::mutex lock;
+    std::string rememberedNames; // in entry order, each followed by a NUL
+    std::string rememberedRanks;
+    const NameCollation* rememberedCollation = nullptr;
+    std::vector<std::uint32_t> rememberedOrder;
+};
+
+NameOrderMemo& LastNameOrder() {
+    // Kept to the end of the process: enumerations may run while static objects go.
+    static NameOrderMemo* memo = new NameOrderMemo;
+    return *memo;
+}
+
 } // namespace
 
 // The order of CompareIDs by name: the rank of CompareEntryFlags, then the names' natural order.
@@ -237,49 +302,117 @@ bool DirectoryReadAhead::RanksAsFolder(const Pending& pending) const {
            S_ISDIR(target.st_mode);
 }
 
-void DirectoryReadAhead::SortByName() {
+bool DirectoryReadAhead::SortKeysOf(const std::string& ranks,
+                                    std::vector<std::uint32_t>* sortedEntries) const {
     const size_t count = entries.size();
-    if (count < 2)
-        return;
-    // Each entry's key (rank byte, natural sort key) in entry order, so that key i ends where
-    // key i + 1 starts. An ASCII name's key takes about three bytes per byte; the builder wants
-    // some room past the key while it works.
-    std::string keys;
-    keys.reserve(3 * names.size() + 2048);
-    std::vector<std::uint32_t> keyStarts(count + 1);
+    if (count > UINT32_MAX)
+        return false; // more than the indexes hold
+    // The entries in contiguous parts, one per thread: each makes its part's keys (rank byte,
+    // natural sort key) and sorts the part; the sorted parts are merged here.
+    size_t threads = count >= parallelSortMinimum ? StatusWorkerCount() + 1 : 1;
+    threads = std::min(threads, count / (parallelSortMinimum / 4) + 1);
     std::vector<NameOrder> order(count);
-    for (size_t index = 0; index < count; ++index) {
-        const Pending& pending = entries[index];
-        const size_t start = keys.size();
-        keyStarts[index] = static_cast<std::uint32_t>(start);
-        keys.push_back(RanksAsFolder(pending) ? '\0' : '\1');
-        const std::string_view name(names.data() + pending.nameOffset, pending.nameLength);
-        if (!AppendNaturalSortKey(name, &keys) || keys.size() > UINT32_MAX)
-            return; // no such file name: a NUL byte, or keys past 4 GiB
-        order[index] = NameOrder{
-            PrefixOfNameSortKey(std::string_view(keys.data() + start, keys.size() - start)),
-            static_cast<std::uint32_t>(index)};
-    }
-    keyStarts[count] = static_cast<std::uint32_t>(keys.size());
-    std::sort(order.begin(), order.end(), [&](const NameOrder& a, const NameOrder& b) {
+    std::vector<std::string_view> keyOf(count);
+    std::vector<std::string> partKeys(threads);
+    std::vector<char> partFailed(threads, 0);
+    const auto bound = [&](size_t part) { return count * part / threads; };
+    const auto less = [&](const NameOrder& a, const NameOrder& b) {
         if (a.prefix.high != b.prefix.high)
             return a.prefix.high < b.prefix.high;
         if (a.prefix.low != b.prefix.low)
             return a.prefix.low < b.prefix.low;
-        const char* all = keys.data();
-        const std::string_view one(all + keyStarts[a.entry],
-                                   keyStarts[a.entry + 1] - keyStarts[a.entry]);
-        const std::string_view two(all + keyStarts[b.entry],
-                                   keyStarts[b.entry + 1] - keyStarts[b.entry]);
-        return CompareNameSortKeys(one, two) < 0;
-    });
+        return CompareNameSortKeys(keyOf[a.entry], keyOf[b.entry]) < 0;
+    };
+    const auto sortPart = [&](size_t part) {
+        const size_t begin = bound(part);
+        const size_t end = bound(part + 1);
+        std::string& keys = partKeys[part];
+        // An ASCII name's key takes about three bytes per byte; the builder wants some room
+        // past the key while it works.
+        keys.reserve(3 * names.size() / threads + 2048);
+        std::vector<size_t> starts(end - begin + 1);
+        for (size_t index = begin; index < end; ++index) {
+            const Pending& pending = entries[index];
+            starts[index - begin] = keys.size();
+            keys.push_back(ranks[index]);
+            const std::string_view name(names.data() + pending.nameOffset, pending.nameLength);
+            if (!AppendNaturalSortKey(name, &keys)) {
+                partFailed[part] = 1; // no such file name: it has a NUL byte
+                return;
+            }
+        }
+        starts[end - begin] = keys.size();
+        // The keys stay where they are from here on.
+        for (size_t index = begin; index < end; ++index) {
+            const size_t start = starts[index - begin];
+            keyOf[index] = std::string_view(keys.data() + start, starts[index - begin + 1] - start);
+            order[index] =
+                NameOrder{PrefixOfNameSortKey(keyOf[index]), static_cast<std::uint32_t>(index)};
+        }
+        std::sort(order.begin() + static_cast<std::ptrdiff_t>(begin),
+                  order.begin() + static_cast<std::ptrdiff_t>(end), less);
+    };
+    std::vector<std::thread> helpers;
+    size_t helped = 1;
+    for (; helped < threads; ++helped) {
+        try {
+            helpers.emplace_back(sortPart, helped);
+        } catch (const std::system_error&) {
+            break; // this thread sorts the rest
+        }
+    }
+    sortPart(0);
+    for (size_t part = helped; part < threads; ++part)
+        sortPart(part);
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (std::find(partFailed.begin(), partFailed.end(), 1) != partFailed.end())
+        return false;
+    for (size_t part = 1; part < threads; ++part)
+        std::inplace_merge(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(bound(part)),
+                           order.begin() + static_cast<std::ptrdiff_t>(bound(part + 1)), less);
+    sortedEntries->resize(count);
+    for (size_t at = 0; at < count; ++at)
+        (*sortedEntries)[at] = order[at].entry;
+    return true;
+}
+
+void DirectoryReadAhead::SortByName() {
+    const size_t count = entries.size();
+    if (count < 2)
+        return;
+    std::string ranks(count, '\1');
+    for (size_t index = 0; index < count; ++index)
+        if (RanksAsFolder(entries[index]))
+            ranks[index] = '\0';
+    const NameCollation* collation = NameCollation::Active();
+    std::vector<std::uint32_t> order;
+    const bool memorable = count >= NameOrderMemo::minimum;
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::uint16_t> lengths;
+    if (memorable) {
+        offsets.reserve(count);
+        lengths.reserve(count);
+        for (const Pending& pending : entries) {
+            offsets.push_back(pending.nameOffset);
+            lengths.push_back(pending.nameLength);
+        }
+    }
+    if (!memorable ||
+        !LastNameOrder().Recall(names.data(), offsets, lengths, ranks, collation, &order)) {
+        if (!SortKeysOf(ranks, &order))
+            return; // left as read
+        // An order made while the collation changed belongs to neither.
+        if (memorable && NameCollation::Active() == collation)
+            LastNameOrder().Remember(names.data(), offsets, lengths, ranks, collation, order);
+    }
     // The names move too, so that the status calls and the consumer read them front to back.
     std::string sortedNames;
     sortedNames.reserve(names.size());
     std::vector<Pending> sorted;
     sorted.reserve(count);
-    for (const NameOrder& at : order) {
-        Pending& moved = sorted.emplace_back(entries[at.entry]);
+    for (const std::uint32_t entry : order) {
+        Pending& moved = sorted.emplace_back(entries[entry]);
         const std::uint32_t offset = static_cast<std::uint32_t>(sortedNames.size());
         sortedNames.append(names.data() + moved.nameOffset, moved.nameLength + 1u);
         moved.nameOffset = offset;

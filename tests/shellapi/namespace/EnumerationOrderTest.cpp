@@ -3,12 +3,15 @@
 // them sorted.
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/shellapi/filesystem/NamespaceTestHooks.h"
 #include "platform/shellapi/formats/NaturalOrder.h"
 #include "platform/shellapi/namespace/ItemIdFormat.h"
 #include "tests/shellapi/NameOrderSamples.h"
@@ -136,6 +139,76 @@ TEST_F(EnumerationOrderTest, ResetEnumeratesInTheSameOrderAgain) {
     EXPECT_EQ(enumerator->Reset(), S_OK);
     EXPECT_EQ(readAll(SIZE_MAX), all);
     enumerator->Release();
+}
+
+// A large folder's order is remembered for the next enumeration of the same names; any change
+// of names, of an entry's kind or of the collation between two enumerations must still give
+// the true order.
+TEST_F(EnumerationOrderTest, AnOrderReadBeforeNeverOutlivesWhatItWasMadeFrom) {
+    struct Change {
+        const char* what;
+        void (*apply)(const std::string& root);
+    };
+    // "Äpfe" sorts with "apfel" in German, after "zebra" by code points.
+    const Change changes[] = {
+        {"nothing", [](const std::string&) {}},
+        {"a file renamed, its name as long as before",
+         [](const std::string& root) {
+             std::filesystem::rename(root + "/f0007", root + "/z0007");
+         }},
+        {"a file replaced by a folder of its name",
+         [](const std::string& root) {
+             std::filesystem::remove(root + "/zebra");
+             std::filesystem::create_directory(root + "/zebra");
+         }},
+        {"the collation changed",
+         [](const std::string&) { SetNameCollationLocale("de_DE.UTF-8"); }},
+    };
+    struct CollationBack {
+        ~CollationBack() { SetNameCollationLocale("C"); }
+    } collationBack;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const std::string root = Fixture(std::string("memo ") + change.what);
+        // Names of one length: only their bytes tell two listings apart.
+        for (int index = 0; index < 1500; ++index) {
+            char name[8];
+            std::snprintf(name, sizeof name, "f%04d", index);
+            std::ofstream(root + "/" + name);
+        }
+        for (const char* name : {"zebra", "\xC3\x84pfe", "apfel", "birne"})
+            std::ofstream(root + "/" + name);
+        Folder folder = BindPath(root);
+        ASSERT_TRUE(folder);
+        SetNameCollationLocale("C");
+        ASSERT_EQ(Enumerate(folder.get(), allItems).size(), 1504u);
+        change.apply(root);
+        const std::vector<EnumeratedItem> items = Enumerate(folder.get(), allItems);
+        const std::vector<Entry> entries = Entries(items);
+        ASSERT_EQ(entries.size(), 1504u);
+        for (size_t at = 1; at < entries.size(); ++at) {
+            SCOPED_TRACE(entries[at - 1].name + " | " + entries[at].name);
+            ASSERT_TRUE(entries[at - 1].folder >= entries[at].folder);
+            ASSERT_LT(Compare(folder.get(), items[at - 1].list.get(), items[at].list.get()), 0);
+        }
+        SetNameCollationLocale("C");
+    }
+}
+
+// A folder large enough to be sorted in parts on several threads comes in one order all the
+// same.
+TEST_F(EnumerationOrderTest, AFolderSortedInPartsComesInOneOrder) {
+    const std::string root = Fixture("parts");
+    for (int index = 0; index < 9000; ++index)
+        std::ofstream(root + "/" + (index % 3 ? "Item " : "item ") +
+                      std::to_string(index * 7919 % 9000));
+    Folder folder = BindPath(root);
+    ASSERT_TRUE(folder);
+    SetEnvironment("QUILLMERE_STATUS_THREADS", "3");
+    const std::vector<EnumeratedItem> items = Enumerate(folder.get(), allItems);
+    ASSERT_EQ(items.size(), 9000u);
+    for (size_t at = 1; at < items.size(); ++at)
+        ASSERT_LT(Compare(folder.get(), items[at - 1].list.get(), items[at].list.get()), 0) << at;
 }
 
 } // namespace
