@@ -307,70 +307,38 @@ bool DirectoryReadAhead::SortKeysOf(const std::string& ranks,
     const size_t count = entries.size();
     if (count > UINT32_MAX)
         return false; // more than the indexes hold
-    // The entries in contiguous parts, one per thread: each makes its part's keys (rank byte,
-    // natural sort key) and sorts the part; the sorted parts are merged here.
-    size_t threads = count >= parallelSortMinimum ? StatusWorkerCount() + 1 : 1;
-    threads = std::min(threads, count / (parallelSortMinimum / 4) + 1);
+    // Each entry's key (rank byte, natural sort key) in entry order, so that key i ends where
+    // key i + 1 starts. An ASCII name's key takes about three bytes per byte; the builder wants
+    // some room past the key while it works.
+    std::string keys;
+    keys.reserve(3 * names.size() + 2048);
+    std::vector<std::uint32_t> keyStarts(count + 1);
     std::vector<NameOrder> order(count);
-    std::vector<std::string_view> keyOf(count);
-    std::vector<std::string> partKeys(threads);
-    std::vector<char> partFailed(threads, 0);
-    const auto bound = [&](size_t part) { return count * part / threads; };
-    const auto less = [&](const NameOrder& a, const NameOrder& b) {
+    for (size_t index = 0; index < count; ++index) {
+        const Pending& pending = entries[index];
+        const size_t start = keys.size();
+        keyStarts[index] = static_cast<std::uint32_t>(start);
+        keys.push_back(ranks[index]);
+        const std::string_view name(names.data() + pending.nameOffset, pending.nameLength);
+        if (!AppendNaturalSortKey(name, &keys) || keys.size() > UINT32_MAX)
+            return false; // no such file name: a NUL byte, or keys past 4 GiB
+        order[index] = NameOrder{
+            PrefixOfNameSortKey(std::string_view(keys.data() + start, keys.size() - start)),
+            static_cast<std::uint32_t>(index)};
+    }
+    keyStarts[count] = static_cast<std::uint32_t>(keys.size());
+    std::sort(order.begin(), order.end(), [&](const NameOrder& a, const NameOrder& b) {
         if (a.prefix.high != b.prefix.high)
             return a.prefix.high < b.prefix.high;
         if (a.prefix.low != b.prefix.low)
             return a.prefix.low < b.prefix.low;
-        return CompareNameSortKeys(keyOf[a.entry], keyOf[b.entry]) < 0;
-    };
-    const auto sortPart = [&](size_t part) {
-        const size_t begin = bound(part);
-        const size_t end = bound(part + 1);
-        std::string& keys = partKeys[part];
-        // An ASCII name's key takes about three bytes per byte; the builder wants some room
-        // past the key while it works.
-        keys.reserve(3 * names.size() / threads + 2048);
-        std::vector<size_t> starts(end - begin + 1);
-        for (size_t index = begin; index < end; ++index) {
-            const Pending& pending = entries[index];
-            starts[index - begin] = keys.size();
-            keys.push_back(ranks[index]);
-            const std::string_view name(names.data() + pending.nameOffset, pending.nameLength);
-            if (!AppendNaturalSortKey(name, &keys)) {
-                partFailed[part] = 1; // no such file name: it has a NUL byte
-                return;
-            }
-        }
-        starts[end - begin] = keys.size();
-        // The keys stay where they are from here on.
-        for (size_t index = begin; index < end; ++index) {
-            const size_t start = starts[index - begin];
-            keyOf[index] = std::string_view(keys.data() + start, starts[index - begin + 1] - start);
-            order[index] =
-                NameOrder{PrefixOfNameSortKey(keyOf[index]), static_cast<std::uint32_t>(index)};
-        }
-        std::sort(order.begin() + static_cast<std::ptrdiff_t>(begin),
-                  order.begin() + static_cast<std::ptrdiff_t>(end), less);
-    };
-    std::vector<std::thread> helpers;
-    size_t helped = 1;
-    for (; helped < threads; ++helped) {
-        try {
-            helpers.emplace_back(sortPart, helped);
-        } catch (const std::system_error&) {
-            break; // this thread sorts the rest
-        }
-    }
-    sortPart(0);
-    for (size_t part = helped; part < threads; ++part)
-        sortPart(part);
-    for (std::thread& helper : helpers)
-        helper.join();
-    if (std::find(partFailed.begin(), partFailed.end(), 1) != partFailed.end())
-        return false;
-    for (size_t part = 1; part < threads; ++part)
-        std::inplace_merge(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(bound(part)),
-                           order.begin() + static_cast<std::ptrdiff_t>(bound(part + 1)), less);
+        const char* all = keys.data();
+        const std::string_view one(all + keyStarts[a.entry],
+                                   keyStarts[a.entry + 1] - keyStarts[a.entry]);
+        const std::string_view two(all + keyStarts[b.entry],
+                                   keyStarts[b.entry + 1] - keyStarts[b.entry]);
+        return CompareNameSortKeys(one, two) < 0;
+    });
     sortedEntries->resize(count);
     for (size_t at = 0; at < count; ++at)
         (*sortedEntries)[at] = order[at].entry;

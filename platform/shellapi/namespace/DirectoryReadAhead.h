@@ -57,7 +57,6 @@ public:
     static constexpr size_t chunkSize = 64;
     // Below this many names no thread is started.
     static constexpr size_t threadedMinimum = 256;
-    static constexpr size_t parallelSortMinimum = 8192;
 
 private:
     enum class Outcome : std::uint8_t { Pending, Captured, Uncaptured, Skipped };
@@ -89,9 +88,7 @@ private:
     // same names again costs a comparison instead of a sort.
     void SortByName();
     // The entries' indexes in name order, by their keys (`ranks`: each entry's rank byte);
-    // false if a name has no key. From parallelSortMinimum entries on, the keys are made and
-    // sorted in parts on as many threads as read status (they would sit idle until the order
-    // is known), then merged.
+    // false if a name has no key.
     bool SortKeysOf(const std::string& ranks, std::vector<std::uint32_t>* sortedEntries) const;
     bool RanksAsFolder(const Pending& pending) const;
     void StartWorkers(size_t wanted);

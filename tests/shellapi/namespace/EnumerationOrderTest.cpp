@@ -195,20 +195,4 @@ TEST_F(EnumerationOrderTest, AnOrderReadBeforeNeverOutlivesWhatItWasMadeFrom) {
     }
 }
 
-// A folder large enough to be sorted in parts on several threads comes in one order all the
-// same.
-TEST_F(EnumerationOrderTest, AFolderSortedInPartsComesInOneOrder) {
-    const std::string root = Fixture("parts");
-    for (int index = 0; index < 9000; ++index)
-        std::ofstream(root + "/" + (index % 3 ? "Item " : "item ") +
-                      std::to_string(index * 7919 % 9000));
-    Folder folder = BindPath(root);
-    ASSERT_TRUE(folder);
-    SetEnvironment("QUILLMERE_STATUS_THREADS", "3");
-    const std::vector<EnumeratedItem> items = Enumerate(folder.get(), allItems);
-    ASSERT_EQ(items.size(), 9000u);
-    for (size_t at = 1; at < items.size(); ++at)
-        ASSERT_LT(Compare(folder.get(), items[at - 1].list.get(), items[at].list.get()), 0) << at;
-}
-
 } // namespace
