@@ -13,6 +13,7 @@
 #include "platform/shellapi/filesystem/Shares.h"
 #include "platform/shellapi/filesystem/UserDirectories.h"
 #include "platform/shellapi/formats/NaturalOrder.h"
+#include "platform/shellapi/namespace/Enumerator.h"
 #include "platform/shellapi/namespace/ParentKindCache.h"
 #include "platform/shellapi/trash/Trash.h"
 #include "platform/win/LanguageTables.h"
@@ -152,8 +153,12 @@ void AttributeQueryScope::UseFacts(const DirectoryFacts* known) {
     facts = known;
 }
 
-int AttributeQueryScope::DirectoryFd(const std::string& directory) const {
-    return facts && facts->directory == directory ? facts->directoryFd : -1;
+int AttributeQueryScope::DirectoryFd(const std::string& directory) {
+    if (!facts || facts->directory != directory)
+        return -1;
+    if (!heldDirectory)
+        heldDirectory = facts->open.lock();
+    return heldDirectory ? heldDirectory->Fd() : -1;
 }
 
 bool AttributeQueryScope::DirectoryWritable(const std::string& directory) {
