@@ -150,6 +150,9 @@ bool AttributeQueryScope::IsShared(const std::string& path) {
 }
 
 void AttributeQueryScope::UseFacts(const DirectoryFacts* known) {
+    // A directory held for other facts is no descriptor of these.
+    if (known != facts)
+        heldDirectory.reset();
     facts = known;
 }
 

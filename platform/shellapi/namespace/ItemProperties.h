@@ -103,8 +103,8 @@ public:
     // Takes a folder's facts in place of looking them up, until called again (null: none).
     void UseFacts(const DirectoryFacts* facts);
     // The open descriptor of `directory` from its folder's facts, or -1. The directory stays
-    // open while the scope lasts; it is only taken hold of when asked for, as most queries
-    // need no status call.
+    // open while the scope uses those facts; it is only taken hold of when asked for, as most
+    // queries need no status call.
     int DirectoryFd(const std::string& directory);
 
 private:
