@@ -22,12 +22,13 @@
 
 class DirectoryReadAhead {
 public:
-    // Reads all of `directory`'s names that `flags` (SHCONTF) can want; `directory` stays the
-    // caller's and must outlive this object. Hidden entries (see HiddenNames.h) need
-    // SHCONTF_INCLUDEHIDDEN and then carry ItemFlag::Hidden; the folder's ".hidden" file is read
-    // at most once, here, and only when readdir shows one. Without `byAdmission` every entry's
-    // status is read ahead from the start; with it only the entries admitted through
-    // NextCandidate and Decide (see IAdmissionEnumIDList), as the verdicts come.
+    // Reads all of `directory`'s names that `flags` (SHCONTF) can want, from its start, through
+    // ReadDirectoryEntries (which hands out the kept entries of an unchanged large directory);
+    // `directory` stays the caller's and must outlive this object. Hidden entries (see
+    // HiddenNames.h) need SHCONTF_INCLUDEHIDDEN and then carry ItemFlag::Hidden; the folder's
+    // ".hidden" file is read at most once, here, and only when readdir shows one. Without
+    // `byAdmission` every entry's status is read ahead from the start; with it only the entries
+    // admitted through NextCandidate and Decide (see IAdmissionEnumIDList), as the verdicts come.
     DirectoryReadAhead(DIR* directory, SHCONTF flags, bool byAdmission = false);
     ~DirectoryReadAhead();
     DirectoryReadAhead(const DirectoryReadAhead&) = delete;
