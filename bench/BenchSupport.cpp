@@ -57,6 +57,14 @@ long PlainListing(const std::string& folder) {
     return count + (bytes < 0 ? 1 : 0);
 }
 
+void ChangeFolderEntries(const std::string& folder) {
+    const std::string path = folder + "/.bench-change";
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    Require(file >= 0, "a file made in the folder", errno);
+    ::close(file);
+    Require(::unlink(path.c_str()) == 0, "the file removed again", errno);
+}
+
 long ThreadedPlainListing(const std::string& folder, size_t workers) {
     DIR* directory = ::opendir(folder.c_str());
     if (!directory)

@@ -19,6 +19,11 @@ long PlainListing(const std::string& folder);
 // baseline for a listing that reads ahead on as many threads.
 long ThreadedPlainListing(const std::string& folder, size_t workers);
 
+// Creates and removes a file in `folder`, as any change there would: a listing that kept the
+// folder's entries must read it afresh. A timed first show of a folder calls it first, so that
+// it measures what selecting a folder costs, not re-reading one just read.
+void ChangeFolderEntries(const std::string& folder);
+
 // Runs `program` with `arguments` (no shell: any byte may be in them), its output to
 // /dev/null; false when it cannot start or does not exit with 0.
 bool RunQuietly(const char* program, const std::vector<std::string>& arguments);

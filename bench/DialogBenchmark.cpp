@@ -198,6 +198,7 @@ void Measure(DialogProbe& dialog, const std::string& folder, const std::string& 
             std::min(figures.threadedPlain,
                      BestSeconds(1, [&] { ThreadedPlainListing(folder, StatusWorkerCount()); }));
         select(emptyItem);
+        ChangeFolderEntries(folder);
         const auto start = BenchClock::now();
         select(folderItem);
         figures.selection = std::min(figures.selection, SecondsSince(start));
@@ -207,6 +208,7 @@ void Measure(DialogProbe& dialog, const std::string& folder, const std::string& 
     figures.right = dialog.otherList.GetItemCount();
     for (int run = 0; run < 3; ++run) {
         select(emptyItem);
+        ChangeFolderEntries(folder);
         const double gap = LongestTimerGap(dialog, folderItem, static_cast<int>(files.size()));
         CheckStep(dialog, *set, files, inSet, "selecting the folder through the tree");
         figures.shortestGap = std::min(figures.shortestGap, gap);
@@ -257,6 +259,7 @@ void Measure(DialogProbe& dialog, const std::string& folder, const std::string& 
         restart();
         CheckStep(dialog, *set, files, 0, "selecting the folder with an empty set");
         dialog.otherList.ShowFolderPath(emptyText.c_str());
+        ChangeFolderEntries(folder);
         auto start = BenchClock::now();
         dialog.otherList.ShowFolderPath(folderText.c_str());
         figures.oneShow = std::min(figures.oneShow, SecondsSince(start));

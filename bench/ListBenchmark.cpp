@@ -110,6 +110,7 @@ Figures Measure(CShellListCtrl& first, CShellListCtrl& second, const std::string
                      BestSeconds(1, [&] { ThreadedPlainListing(folder, figures.statusThreads); }));
         first.ShowFolderPath(emptyText.c_str());
         second.ShowFolderPath(emptyText.c_str());
+        ChangeFolderEntries(folder);
         const auto start = BenchClock::now();
         first.ShowFolderPath(folderText.c_str());
         second.ShowFolderPath(folderText.c_str());

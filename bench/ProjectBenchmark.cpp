@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
                                          ThreadedPlainListing(folder, StatusWorkerCount());
                                      }));
             showBoth(emptyText);
+            ChangeFolderEntries(folder);
             const auto start = BenchClock::now();
             showBoth(folderText);
             best = std::min(best, SecondsSince(start));

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/shellapi/filesystem/DirectoryEntries.h"
 #include "platform/shellapi/filesystem/HiddenNames.h"
 #include "platform/shellapi/formats/NameCollation.h"
 #include "platform/shellapi/formats/NameSortKey.h"
@@ -91,7 +92,10 @@ void DirectoryReadAhead::Publish(size_t count, bool final) {
         chunkCount = (count + chunkSize - 1) / chunkSize;
     }
     published.store(final ? count | finalBit : count, std::memory_order_release);
-    published.notify_all();
+    // The statuses are wanted once every candidate is decided, not before: the workers are
+    // woken (a system call each time) once per few chunks of verdicts rather than per chunk.
+    if (final || count % (wakeChunks * chunkSize) == 0)
+        published.notify_all();
 }
 
 bool DirectoryReadAhead::NextCandidate(ITEMIDLIST** list, int* error) {
@@ -153,27 +157,20 @@ void DirectoryReadAhead::ReadNames(DIR* directory) {
     // Past the first few growth steps, which copy every name and entry read so far.
     names.reserve(8192);
     entries.reserve(256);
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(directory);
-        if (!entry) {
-            readError = errno;
-            return;
-        }
-        const char* name = entry->d_name;
+    readError = ReadDirectoryEntries(directory, [&](std::string_view name, unsigned char dType) {
         if (name[0] == '.') {
-            if (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))
-                continue;
-            if (!hiddenListSeen && std::strcmp(name, hiddenNamesFileName) == 0)
-                hiddenListSeen = MayBeRegularFile(entry->d_type);
+            if (name.size() == 1 || name == "..")
+                return;
+            if (!hiddenListSeen && name == hiddenNamesFileName)
+                hiddenListSeen = MayBeRegularFile(dType);
             if (!wantHidden)
-                continue;
+                return;
         }
         // Entries that d_type already rules out need no status.
-        switch (entry->d_type) {
+        switch (dType) {
         case DT_DIR:
             if (!wantFolders)
-                continue;
+                return;
             break;
         case DT_REG:
         case DT_FIFO:
@@ -181,20 +178,20 @@ void DirectoryReadAhead::ReadNames(DIR* directory) {
         case DT_CHR:
         case DT_BLK:
             if (!wantOthers)
-                continue;
+                return;
             break;
         default:
             break;
         }
-        const size_t length = std::strlen(name);
-        if (name[length - 1] == '~' && !wantHidden)
-            continue; // a backup name
+        if (name.back() == '~' && !wantHidden)
+            return; // a backup name
         Pending& pending = entries.emplace_back();
         pending.nameOffset = static_cast<std::uint32_t>(names.size());
-        pending.nameLength = static_cast<std::uint16_t>(length);
-        pending.dType = entry->d_type;
-        names.append(name, length + 1);
-    }
+        pending.nameLength = static_cast<std::uint16_t>(name.size());
+        pending.dType = dType;
+        names.append(name.data(), name.size());
+        names.push_back('\0');
+    });
 }
 
 // Read once, and only when readdir has shown a ".hidden" that may be a file: most folders have

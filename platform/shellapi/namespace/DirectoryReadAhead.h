@@ -22,12 +22,13 @@
 
 class DirectoryReadAhead {
 public:
-    // Reads all of `directory`'s names that `flags` (SHCONTF) can want; `directory` stays the
-    // caller's and must outlive this object. Hidden entries (see HiddenNames.h) need
-    // SHCONTF_INCLUDEHIDDEN and then carry ItemFlag::Hidden; the folder's ".hidden" file is read
-    // at most once, here, and only when readdir shows one. Without `byAdmission` every entry's
-    // status is read ahead from the start; with it only the entries admitted through
-    // NextCandidate and Decide (see IAdmissionEnumIDList), as the verdicts come.
+    // Reads all of `directory`'s names that `flags` (SHCONTF) can want, from its start, through
+    // ReadDirectoryEntries (which hands out the kept entries of an unchanged large directory);
+    // `directory` stays the caller's and must outlive this object. Hidden entries (see
+    // HiddenNames.h) need SHCONTF_INCLUDEHIDDEN and then carry ItemFlag::Hidden; the folder's
+    // ".hidden" file is read at most once, here, and only when readdir shows one. Without
+    // `byAdmission` every entry's status is read ahead from the start; with it only the entries
+    // admitted through NextCandidate and Decide (see IAdmissionEnumIDList), as the verdicts come.
     DirectoryReadAhead(DIR* directory, SHCONTF flags, bool byAdmission = false);
     ~DirectoryReadAhead();
     DirectoryReadAhead(const DirectoryReadAhead&) = delete;
@@ -55,6 +56,8 @@ public:
     size_t WorkerCount() const { return workers.size(); }
 
     static constexpr size_t chunkSize = 64;
+    // By admission the workers waiting for verdicts are woken once per this many chunks.
+    static constexpr size_t wakeChunks = 8;
     // Below this many names no thread is started.
     static constexpr size_t threadedMinimum = 256;
 
@@ -104,30 +107,37 @@ private:
         return pending.listedHidden ? pending.facts.flags | ItemFlag::Hidden : pending.facts.flags;
     }
 
+    // Set before the workers start; they only read it, once or more per entry.
     int directoryFd;
     SHCONTF flags;
     bool byAdmission;
-    int readError = 0;
-    bool hiddenListSeen = false; // readdir showed a ".hidden" that may be a file
-    std::string names;           // every name followed by a NUL, for the status calls
+    std::string names; // every name followed by a NUL, for the status calls
     std::vector<Pending> entries;
     // The entries whose status is read, in order: every entry, or the admitted ones as they
     // are decided. Never reallocated, so workers read the published part while it grows.
     std::unique_ptr<std::uint32_t[]> statusOrder;
-    size_t statusCount = 0;   // positions filled (the consumer's own count)
-    size_t nextCandidate = 0; // by admission: the next entry to offer
+    std::unique_ptr<std::atomic<int>[]> chunkReady;
+
+    // The consumer's own, written once or more per entry, on cache lines that no worker reads:
+    // sharing one with the fields above, each write would take it from every worker, and the
+    // consumer would wait for it back at the next.
+    alignas(64) int readError = 0;
+    bool hiddenListSeen = false; // readdir showed a ".hidden" that may be a file
+    size_t statusCount = 0;      // positions filled (the consumer's own count)
+    size_t nextCandidate = 0;    // by admission: the next entry to offer
     size_t undecided = SIZE_MAX;
     bool candidatesEnded = false;
     size_t nextPosition = 0; // the next position of `statusOrder` to hand out
     size_t readyEnd = 0;     // positions below this are published
     size_t chunkCount = 0;   // chunks of the published positions, once final
-    std::unique_ptr<std::atomic<int>[]> chunkReady;
-    // The positions published to the workers, with `finalBit` once no more will come.
+
+    // Shared with the workers, apart from both. The positions published to them, with
+    // `finalBit` once no more will come.
     static constexpr size_t finalBit = size_t{1} << (sizeof(size_t) * 8 - 1);
-    std::atomic<size_t> published{0};
+    alignas(64) std::atomic<size_t> published{0};
     std::atomic<size_t> nextChunk{0};
     std::atomic<bool> cancel{false};
-    std::vector<std::thread> workers;
+    alignas(64) std::vector<std::thread> workers;
 };
 
 // The entries whose status the enumerations of this process have read, for tests and

@@ -522,6 +522,9 @@ TEST_F(CapturedStatusTest, ReleasingHalfWayStopsTheWorkersAndClosesTheDirectory)
     Folder folder = BindPath(root);
     ASSERT_TRUE(folder);
     SetWorkers(4);
+    // The process keeps one descriptor of its own, from its first read of a large folder on: the
+    // watch on the folder whose entries it keeps.
+    Enumerate(folder.get(), allItems);
     const size_t threadsBefore = ThreadsOnceTheSanitizersOwnRuns();
     const size_t descriptorsBefore = CountIn("/proc/self/fd");
     for (int round = 0; round < 3; ++round) {
