@@ -37,19 +37,6 @@ bool MessageEntry::Matches(UINT windowMessage, WPARAM wParam, LPARAM lParam) con
     return false;
 }
 
-bool MessageEntry::MatchesReflected(UINT windowMessage, WPARAM wParam, LPARAM lParam) const {
-    switch (kind) {
-    case MessageEntryKind::reflectedNotify: {
-        const NMHDR* header = HeaderOf(windowMessage, lParam);
-        return header && header->code == message;
-    }
-    case MessageEntryKind::reflectedCommand:
-        return windowMessage == WM_COMMAND && HIWORD(wParam) == message;
-    default:
-        return false;
-    }
-}
-
 const CRuntimeClass* CCommandTarget::GetRuntimeClass() const {
     return &classCCommandTarget;
 }
@@ -70,7 +57,17 @@ bool CCommandTarget::DispatchMessageTable(UINT message, WPARAM wParam, LPARAM lP
                 return true;
         return false;
     }
-    for (const MessageEntry& entry : own->ChainOwnEntries())
+    std::span<const MessageEntry> candidates = own->ChainOwnEntries();
+    // An entry for WM_NOTIFY or WM_COMMAND as a plain message may stand between the coded ones.
+    if (own->EntriesOfMessage(message).empty()) {
+        if (message == WM_COMMAND)
+            candidates = own->EntriesOfCode(CodedRoad::ownCommand, HIWORD(wParam));
+        else if (const NMHDR* header = HeaderOf(message, lParam))
+            candidates = own->EntriesOfCode(CodedRoad::ownNotify, header->code);
+        else
+            return false;
+    }
+    for (const MessageEntry& entry : candidates)
         if (entry.Matches(message, wParam, lParam) &&
             entry.invoke(*this, entry.handler, message, wParam, lParam, result))
             return true;
@@ -82,9 +79,13 @@ bool CCommandTarget::DispatchReflected(UINT message, WPARAM wParam, LPARAM lPara
     const MessageTable* own = GetMessageTable();
     if (!own)
         return false;
-    for (const MessageEntry& entry : own->ChainReflectedEntries())
-        if (entry.MatchesReflected(message, wParam, lParam) &&
-            entry.invoke(*this, entry.handler, message, wParam, lParam, result))
+    std::span<const MessageEntry> candidates;
+    if (const NMHDR* header = HeaderOf(message, lParam))
+        candidates = own->EntriesOfCode(CodedRoad::reflectedNotify, header->code);
+    else if (message == WM_COMMAND)
+        candidates = own->EntriesOfCode(CodedRoad::reflectedCommand, HIWORD(wParam));
+    for (const MessageEntry& entry : candidates)
+        if (entry.invoke(*this, entry.handler, message, wParam, lParam, result))
             return true;
     return false;
 }

@@ -28,9 +28,11 @@
 //   OnReflectedCommand  void (T::*)()                  a control's own WM_COMMAND code
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/win/BaseTypes.h"
@@ -69,8 +71,15 @@ struct MessageEntry {
 
     // Whether the entry is for this message as its target's own (not reflected) message.
     bool Matches(UINT windowMessage, WPARAM wParam, LPARAM lParam) const;
-    // Whether the entry is for this message reflected back to the control that sent it.
-    bool MatchesReflected(UINT windowMessage, WPARAM wParam, LPARAM lParam) const;
+};
+
+// The roads of WM_NOTIFY and WM_COMMAND, whose entries are found by the notification's or the
+// command's code.
+enum class CodedRoad : std::uint8_t {
+    ownNotify = 1,
+    ownCommand,
+    reflectedNotify,
+    reflectedCommand,
 };
 
 // An entry whose handler belongs to class T; MessageTable::Of checks T against the table's class.
@@ -91,23 +100,20 @@ public:
 
     const MessageTable* BaseTable() const { return base; }
     const std::vector<MessageEntry>& Entries() const { return entries; }
-    // This table's entries followed by its bases' entries, in the order dispatch tries them:
-    // those for the target's own messages, and those for reflected ones.
+    // This table's entries for the target's own messages followed by its bases' ones, in the
+    // order dispatch tries them.
     const std::vector<MessageEntry>& ChainOwnEntries() const { return chainOwnEntries; }
-    const std::vector<MessageEntry>& ChainReflectedEntries() const { return chainReflectedEntries; }
-    // The entries of ChainOwnEntries for a window message that is neither WM_COMMAND nor
-    // WM_NOTIFY (only `message` entries take those), in the same order: a lookup made with the
-    // table, as most messages a window gets have no entry.
+    // The `message` entries of ChainOwnEntries for a window message, in the same order: a lookup
+    // made with the table, as most messages a window gets have no entry.
     std::span<const MessageEntry> EntriesOfMessage(UINT windowMessage) const {
-        if (messageNumbers.empty() || windowMessage > messageNumbers.back())
-            return {};
-        const size_t first = static_cast<size_t>(
-            std::lower_bound(messageNumbers.begin(), messageNumbers.end(), windowMessage) -
-            messageNumbers.begin());
-        size_t last = first;
-        while (last < messageNumbers.size() && messageNumbers[last] == windowMessage)
-            ++last;
-        return std::span<const MessageEntry>(messageEntries).subspan(first, last - first);
+        return EntriesWithKey(messageEntries, messageNumbers, windowMessage);
+    }
+    // The entries that may take a notification or command of this code on one road, in the order
+    // dispatch tries them: the reflected ones exactly, the own ones still to be matched against
+    // the sender's id. The own roads leave out `message` entries for WM_NOTIFY or WM_COMMAND
+    // themselves (EntriesOfMessage has those).
+    std::span<const MessageEntry> EntriesOfCode(CodedRoad road, UINT code) const {
+        return EntriesWithKey(codedEntries, codedKeys, CodedKey(road, code));
     }
 
 private:
@@ -131,6 +137,47 @@ private:
             [](const MessageEntry& a, const MessageEntry& b) { return a.message < b.message; });
         for (const MessageEntry& entry : messageEntries)
             messageNumbers.push_back(entry.message);
+
+        std::vector<std::pair<std::uint64_t, const MessageEntry*>> coded;
+        const auto add = [&](CodedRoad road, UINT code, const MessageEntry& entry) {
+            coded.emplace_back(CodedKey(road, code), &entry);
+        };
+        for (const MessageEntry& entry : chainOwnEntries) {
+            if (entry.kind == MessageEntryKind::notify) {
+                add(CodedRoad::ownNotify, entry.message, entry);
+            } else if (entry.kind == MessageEntryKind::commandCode) {
+                add(CodedRoad::ownCommand, entry.message, entry);
+            } else if (entry.kind != MessageEntryKind::message) {
+                // Clicks, menus (code 0) and accelerators (code 1).
+                add(CodedRoad::ownCommand, 0, entry);
+                add(CodedRoad::ownCommand, 1, entry);
+            }
+        }
+        for (const MessageEntry& entry : chainReflectedEntries)
+            add(entry.kind == MessageEntryKind::reflectedNotify ? CodedRoad::reflectedNotify
+                                                                : CodedRoad::reflectedCommand,
+                entry.message, entry);
+        std::stable_sort(coded.begin(), coded.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [key, entry] : coded) {
+            codedKeys.push_back(key);
+            codedEntries.push_back(*entry);
+        }
+    }
+
+    static std::uint64_t CodedKey(CodedRoad road, UINT code) {
+        return static_cast<std::uint64_t>(road) << 32 | code;
+    }
+
+    template <typename Key>
+    static std::span<const MessageEntry> EntriesWithKey(const std::vector<MessageEntry>& entries,
+                                                        const std::vector<Key>& keys, Key key) {
+        if (keys.empty() || key > keys.back())
+            return {};
+        const auto first = std::lower_bound(keys.begin(), keys.end(), key);
+        const auto last = std::upper_bound(first, keys.end(), key);
+        return std::span<const MessageEntry>(entries).subspan(
+            static_cast<size_t>(first - keys.begin()), static_cast<size_t>(last - first));
     }
 
     static bool IsReflected(const MessageEntry& entry) {
@@ -146,6 +193,9 @@ private:
     // numbers alone, for the search.
     std::vector<MessageEntry> messageEntries;
     std::vector<UINT> messageNumbers;
+    // The entries of the coded roads by road and code, stably sorted, and their keys.
+    std::vector<MessageEntry> codedEntries;
+    std::vector<std::uint64_t> codedKeys;
 };
 
 namespace message_table_detail {

@@ -203,6 +203,91 @@ TEST(MessageTableTest, ReflectedEntriesOnlyAnswerReflectedDispatch) {
               (std::vector<std::string>{"own notify", "own notify, parent too", "own command"}));
 }
 
+// A derived control's reflected entries come before its base's, code by code.
+class ReflectingDerived : public ReflectingControl {
+public:
+    const MessageTable* GetMessageTable() const override {
+        static const MessageTable table = MessageTable::Of<ReflectingDerived>(
+            ReflectingControl::GetMessageTable(),
+            OnReflectedNotify(NOTIFY_DECLINED, &ReflectingDerived::OnDeclineFirst),
+            OnReflectedCommand(COMMAND_CODE_CHANGED, &ReflectingDerived::OnDerivedCommand));
+        return &table;
+    }
+
+    BOOL OnDeclineFirst(NMHDR*, LRESULT*) {
+        calls.push_back("derived declines");
+        return FALSE;
+    }
+    void OnDerivedCommand() { calls.push_back("derived command"); }
+};
+
+TEST(MessageTableTest, ReflectedEntriesOfADerivedClassComeFirst) {
+    ReflectingDerived control;
+    NMHDR handled{nullptr, 3, NOTIFY_HANDLED};
+    NMHDR passOn{nullptr, 3, NOTIFY_DECLINED};
+    NMHDR unknown{nullptr, 3, NOTIFY_HANDLED + 7};
+    LRESULT result = 0;
+    EXPECT_TRUE(
+        control.DispatchReflected(WM_NOTIFY, 3, reinterpret_cast<LPARAM>(&handled), result));
+    EXPECT_FALSE(
+        control.DispatchReflected(WM_NOTIFY, 3, reinterpret_cast<LPARAM>(&passOn), result));
+    EXPECT_FALSE(
+        control.DispatchReflected(WM_NOTIFY, 3, reinterpret_cast<LPARAM>(&unknown), result));
+    EXPECT_FALSE(control.DispatchReflected(WM_NOTIFY, 3, 0, result));
+    EXPECT_TRUE(
+        control.DispatchReflected(WM_COMMAND, MAKEWPARAM(3, COMMAND_CODE_CHANGED), 0, result));
+    EXPECT_FALSE(control.DispatchReflected(WM_COMMAND, MAKEWPARAM(3, BN_CLICKED), 0, result));
+    EXPECT_EQ(control.calls,
+              (std::vector<std::string>{"own notify", "derived declines", "own notify, parent too",
+                                        "derived command"}));
+}
+
+// A plain entry for WM_NOTIFY or WM_COMMAND keeps its place among the coded entries.
+class PlainNotifyBetween : public DerivedTarget {
+public:
+    const MessageTable* GetMessageTable() const override {
+        static const MessageTable table = MessageTable::Of<PlainNotifyBetween>(
+            DerivedTarget::GetMessageTable(),
+            OnNotify(NOTIFY_HANDLED, 8, &PlainNotifyBetween::OnEight),
+            OnMessage(WM_NOTIFY, &PlainNotifyBetween::OnAnyNotify),
+            OnMessage(WM_COMMAND, &PlainNotifyBetween::OnAnyCommand));
+        return &table;
+    }
+
+    void OnEight(NMHDR*, LRESULT* result) {
+        calls.push_back("eight");
+        *result = 8;
+    }
+    LRESULT OnAnyNotify(WPARAM, LPARAM) {
+        calls.push_back("any notify");
+        return 1;
+    }
+    LRESULT OnAnyCommand(WPARAM, LPARAM) {
+        calls.push_back("any command");
+        return 2;
+    }
+};
+
+TEST(MessageTableTest, PlainEntriesForNotificationsAndCommandsKeepTheirPlace) {
+    PlainNotifyBetween target;
+    NMHDR eight{nullptr, 8, NOTIFY_HANDLED};
+    NMHDR seven{nullptr, 7, NOTIFY_HANDLED};
+    EXPECT_EQ(Dispatch(target, WM_NOTIFY, 8, reinterpret_cast<LPARAM>(&eight)), 8);
+    EXPECT_EQ(Dispatch(target, WM_NOTIFY, 7, reinterpret_cast<LPARAM>(&seven)), 1)
+        << "the plain entry comes before the base's entry for sender 7";
+    EXPECT_EQ(Dispatch(target, WM_NOTIFY, 0, 0), 1);
+    EXPECT_EQ(Dispatch(target, WM_COMMAND, MAKEWPARAM(50, 0)), 2);
+    EXPECT_EQ(target.calls,
+              (std::vector<std::string>{"eight", "any notify", "any notify", "any command"}));
+
+    // Without the plain entries the base's entries answer.
+    DerivedTarget base;
+    EXPECT_EQ(Dispatch(base, WM_NOTIFY, 7, reinterpret_cast<LPARAM>(&seven)), 5);
+    bool handled = true;
+    Dispatch(base, WM_NOTIFY, 0, 0, &handled);
+    EXPECT_FALSE(handled);
+}
+
 // Entries of every kind spread over the number ranges, in a derived table and its base.
 class SpreadBase : public CCommandTarget {
 public:

@@ -10,7 +10,9 @@
 namespace {
 
 using LengthPrefix = std::uint32_t;
-std::atomic<long> liveStrings{0};
+// On a line of its own: the interface thread counts every string, and a neighbour read by
+// other threads would make each count a transfer of the line between CPUs.
+alignas(64) std::atomic<long> liveStrings{0};
 
 LengthPrefix* PrefixOf(BSTR text) {
     return reinterpret_cast<LengthPrefix*>(reinterpret_cast<char*>(text) - sizeof(LengthPrefix));

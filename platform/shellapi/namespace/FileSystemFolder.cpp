@@ -72,9 +72,11 @@ HRESULT CFileSystemFolder::EnumObjects(HWND, SHCONTF flags, IEnumIDList** enumer
     if (!enumerator)
         return E_INVALIDARG;
     *enumerator = nullptr;
-    const HRESULT result = EnumerateDirectory(path, flags, {}, enumerator, true, &enumeration);
+    std::weak_ptr<DirectoryStream> open;
+    const HRESULT result = EnumerateDirectory(path, flags, {}, enumerator, true, &open);
     if (SUCCEEDED(result))
-        facts = DirectoryFacts{path, PathAccessible(path, W_OK), CurrentSharedFolders(), -1};
+        facts = DirectoryFacts{path, PathAccessible(path, W_OK), CurrentSharedFolders(),
+                               std::move(open)};
     return result;
 }
 
@@ -91,8 +93,6 @@ SFGAOF CFileSystemFolder::AttributesOfChild(const ItemRecord& record, SFGAOF req
         return AttributesOf(record, asParent, requested, &query);
     // Answers as of the last enumeration (see `facts`); the open directory, while the
     // enumeration lasts, spares each status call the walk down the path.
-    const std::shared_ptr<DirectoryStream> open = enumeration.lock();
-    facts->directoryFd = open ? open->Fd() : -1;
     query.UseFacts(&*facts);
     const SFGAOF bits = AttributesOf(record, asParent, requested, &query);
     query.UseFacts(nullptr);

@@ -33,11 +33,11 @@ private:
     std::string path;
     std::u16string widePath; // for the parsing names of every child
     ItemParent asParent;     // this folder as its children's parent, made once
-    // The directory's writability and the share definitions as of the last enumeration, so
-    // that the attributes of the children it listed cost no look at either per query. A file
-    // manager's view is as fresh; a folder object never enumerated looks up both every time.
+    // The directory's writability, the share definitions and the open directory as of the last
+    // enumeration, so that the attributes of the children it listed cost no look at either per
+    // query. A file manager's view is as fresh; a folder object never enumerated looks up both
+    // every time.
     std::optional<DirectoryFacts> facts;
-    std::weak_ptr<DirectoryStream> enumeration; // the last enumeration's open directory
 };
 
 // Shared with the Desktop, whose entries live in the desktop directory. `stream` (optional)

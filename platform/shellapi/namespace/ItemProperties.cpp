@@ -13,6 +13,7 @@
 #include "platform/shellapi/filesystem/Shares.h"
 #include "platform/shellapi/filesystem/UserDirectories.h"
 #include "platform/shellapi/formats/NaturalOrder.h"
+#include "platform/shellapi/namespace/Enumerator.h"
 #include "platform/shellapi/namespace/ParentKindCache.h"
 #include "platform/shellapi/trash/Trash.h"
 #include "platform/win/LanguageTables.h"
@@ -149,11 +150,18 @@ bool AttributeQueryScope::IsShared(const std::string& path) {
 }
 
 void AttributeQueryScope::UseFacts(const DirectoryFacts* known) {
+    // A directory held for other facts is no descriptor of these.
+    if (known != facts)
+        heldDirectory.reset();
     facts = known;
 }
 
-int AttributeQueryScope::DirectoryFd(const std::string& directory) const {
-    return facts && facts->directory == directory ? facts->directoryFd : -1;
+int AttributeQueryScope::DirectoryFd(const std::string& directory) {
+    if (!facts || facts->directory != directory)
+        return -1;
+    if (!heldDirectory)
+        heldDirectory = facts->open.lock();
+    return heldDirectory ? heldDirectory->Fd() : -1;
 }
 
 bool AttributeQueryScope::DirectoryWritable(const std::string& directory) {

@@ -3,6 +3,7 @@
 // it: names, file-system paths, attributes and order. The folder objects and SHGetFileInfoW
 // share these, so an item reads the same through either road.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -76,6 +77,8 @@ const std::u16string& ItemTypeName(const ResolvedItem& item);
 // The path of an item in the file system; none for virtual items and trashed items.
 std::optional<std::string> FileSystemPathOf(const ItemRecord& record, const ItemParent& parent);
 
+class DirectoryStream;
+
 // What a file-system folder object learnt about its directory when it last enumerated it: its
 // writability, the share definitions, and (while the enumeration's directory is still open) a
 // descriptor to ask about entries by name instead of walking their whole path again.
@@ -83,7 +86,7 @@ struct DirectoryFacts {
     std::string directory;
     bool writable = false;
     SharedFolders shares;
-    int directoryFd = -1;
+    std::weak_ptr<DirectoryStream> open;
 };
 
 // The facts that all items of one attribute query share, looked up once and only when an item
@@ -99,12 +102,15 @@ public:
     bool DirectoryWritable(const std::string& directory);
     // Takes a folder's facts in place of looking them up, until called again (null: none).
     void UseFacts(const DirectoryFacts* facts);
-    // The open descriptor of `directory` from its folder's facts, or -1.
-    int DirectoryFd(const std::string& directory) const;
+    // The open descriptor of `directory` from its folder's facts, or -1. The directory stays
+    // open while the scope uses those facts; it is only taken hold of when asked for, as most
+    // queries need no status call.
+    int DirectoryFd(const std::string& directory);
 
 private:
     SharedFolders shares;
     const DirectoryFacts* facts = nullptr;
+    std::shared_ptr<DirectoryStream> heldDirectory;
     std::string writableDirectory;
     bool writableKnown = false;
     bool writable = false;
