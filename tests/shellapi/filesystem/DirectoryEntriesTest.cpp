@@ -38,16 +38,21 @@ protected:
         ReleasedResourcesTest::SetUp();
         root = MakeFixtureDirectory("entries");
         large = root + "/large";
-        MakeFixtureFolder(large);
-        for (size_t index = 0; index < keptDirectoryMinimum + 100; ++index)
-            WriteFixtureFile(large + "/file " + std::to_string(index) + ".txt");
-        MakeFixtureFolder(large + "/sub");
+        MakeLargeFolder(large);
         MakeFixtureFolder(root + "/elsewhere");
         WriteFixtureFile(root + "/elsewhere/incoming.txt");
         DIR* directory = ::opendir(large.c_str());
         ASSERT_NE(directory, nullptr);
         keeps = DirectoryChangesOnlyHere(::dirfd(directory));
         ::closedir(directory);
+    }
+
+    // Enough files to be kept, and one subfolder.
+    static void MakeLargeFolder(const std::string& path) {
+        MakeFixtureFolder(path);
+        for (size_t index = 0; index < keptDirectoryMinimum + 100; ++index)
+            WriteFixtureFile(path + "/file " + std::to_string(index) + ".txt");
+        MakeFixtureFolder(path + "/sub");
     }
 
     // The entries through ReadDirectoryEntries, sorted; `during` runs at the first entry.
@@ -92,9 +97,8 @@ TEST_F(DirectoryEntriesTest, AnUnchangedLargeFolderIsKeptWithEveryEntryAndItsTyp
     Entries again;
     EXPECT_TRUE(ReadKept(large, &again));
     EXPECT_EQ(again, first);
-    EXPECT_TRUE(
-        std::count(again.begin(), again.end(),
-                   std::make_pair(std::string("sub"), static_cast<unsigned char>(DT_DIR))) == 1);
+    const Entries::value_type subfolder{"sub", DT_DIR};
+    EXPECT_EQ(std::count(again.begin(), again.end(), subfolder), 1);
     EXPECT_TRUE(ReadKept(large));
 }
 
@@ -163,10 +167,7 @@ TEST_F(DirectoryEntriesTest, OnlyTheSameLargeFolderReadFromItsStartIsServed) {
     // Another folder in the path's place: same names, one more entry, another inode.
     Read(large);
     ASSERT_EQ(std::rename(large.c_str(), (root + "/moved").c_str()), 0);
-    MakeFixtureFolder(large);
-    for (size_t index = 0; index < keptDirectoryMinimum + 100; ++index)
-        WriteFixtureFile(large + "/file " + std::to_string(index) + ".txt");
-    MakeFixtureFolder(large + "/sub");
+    MakeLargeFolder(large);
     WriteFixtureFile(large + "/extra");
     Entries read;
     EXPECT_FALSE(ReadKept(large, &read));
