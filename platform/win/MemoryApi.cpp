@@ -15,7 +15,7 @@ constinit BlockHeap globalHeap{0x51554C4D474C4F42ull};
 // handing it to the kernel at once: a folder's rows (about 370 bytes each in a list) are freed
 // as the next folder's are made, and memory handed back is faulted in again page by page, which
 // costs a tenth of a row. Blocks up to 32 MiB come from the heap too, not from fresh mappings.
-// Set before main, in every program that links this library.
+// Set before main in every program that uses global memory, as the lists do for their records.
 const bool heapPolicySet = [] {
     ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
     ::mallopt(M_TRIM_THRESHOLD, 128 << 20);

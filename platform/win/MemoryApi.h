@@ -1,8 +1,8 @@
 #pragma once
 // Global memory blocks, as the controls use them for item records. Every live block is counted so
-// that tests can show that all records were freed. Linking this sets the process's heap policy
-// before main: freed memory is kept for reuse up to 128 MiB, and blocks up to 32 MiB come from
-// the heap (see MemoryApi.cpp).
+// that tests can show that all records were freed. A program that uses them gets the process's
+// heap policy set before main: freed memory is kept for reuse up to 128 MiB, and blocks up to
+// 32 MiB come from the heap (see MemoryApi.cpp).
 
 #include "platform/win/BaseTypes.h"
 
