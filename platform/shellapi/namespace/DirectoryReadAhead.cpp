@@ -92,10 +92,7 @@ void DirectoryReadAhead::Publish(size_t count, bool final) {
         chunkCount = (count + chunkSize - 1) / chunkSize;
     }
     published.store(final ? count | finalBit : count, std::memory_order_release);
-    // The statuses are wanted once every candidate is decided, not before: the workers are
-    // woken (a system call each time) once per few chunks of verdicts rather than per chunk.
-    if (final || count % (wakeChunks * chunkSize) == 0)
-        published.notify_all();
+    published.notify_all();
 }
 
 bool DirectoryReadAhead::NextCandidate(ITEMIDLIST** list, int* error) {

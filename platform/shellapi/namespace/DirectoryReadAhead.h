@@ -56,8 +56,6 @@ public:
     size_t WorkerCount() const { return workers.size(); }
 
     static constexpr size_t chunkSize = 64;
-    // By admission the workers waiting for verdicts are woken once per this many chunks.
-    static constexpr size_t wakeChunks = 8;
     // Below this many names no thread is started.
     static constexpr size_t threadedMinimum = 256;
 
