@@ -72,7 +72,7 @@ public:
 
     // Arms the watch on `directoryFd` before its read; false when it cannot be armed. The
     // read's entries are kept by Keep(generation) unless anything happened there meanwhile.
-    bool Arm(int directoryFd, const struct stat& status, std::uint64_t* armed) {
+    bool Arm(int directoryFd, std::uint64_t* armed) {
         const std::lock_guard<std::mutex> hold(lock);
         if (inotifyFd == -1)
             inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -92,8 +92,6 @@ public:
         watch = added;
         if (added < 0)
             return false;
-        watchDevice = status.st_dev;
-        watchInode = status.st_ino;
         changed = false;
         *armed = ++generation;
         return true;
@@ -102,8 +100,7 @@ public:
     void Keep(std::uint64_t armed, std::shared_ptr<const KeptEntries> read) {
         const std::lock_guard<std::mutex> hold(lock);
         TakeEvents();
-        if (armed == generation && !changed && watch >= 0 && read->device == watchDevice &&
-            read->inode == watchInode)
+        if (armed == generation && !changed && watch >= 0)
             entries = std::move(read);
     }
 
@@ -135,8 +132,6 @@ private:
     std::mutex lock;
     int inotifyFd = -1;
     int watch = -1;
-    dev_t watchDevice = 0;
-    ino_t watchInode = 0;
     bool changed = false;
     std::uint64_t generation = 0;
     std::shared_ptr<const KeptEntries> entries;
@@ -190,7 +185,7 @@ int ReadDirectoryEntries(DIR* directory, DirectoryEntryCallback callback, void* 
         return 0;
     }
     std::uint64_t armed = 0;
-    if (!kept.Arm(directoryFd, status, &armed))
+    if (!kept.Arm(directoryFd, &armed))
         return ReadFromDirectory(directory, callback, context, nullptr);
     auto read = std::make_shared<KeptEntries>();
     read->device = status.st_dev;
